@@ -1,0 +1,3 @@
+#include "n2/protocol_layer.h"
+
+IProtocolLayer::~IProtocolLayer() = default;
