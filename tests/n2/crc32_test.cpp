@@ -1,0 +1,29 @@
+#include "n2/crc32.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+struct CrcCase {
+    const char* text;
+    int length;
+    uint32_t expected;
+};
+
+TEST(Crc32Test, MatchesTheEthernetCrc) {
+    const CrcCase cases[] = {
+        {"abc", 3, 0x352441C2u},
+        {"123456789", 9, 0xCBF43926u},  // the usual check value
+        {"", 0, 0x00000000u},
+        {"abc", -1, 0x00000000u},       // a negative length reads nothing
+    };
+    for (const CrcCase& row : cases) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(plcmgmt_CRC32(reinterpret_cast<const unsigned char*>(row.text), row.length), row.expected);
+    }
+    EXPECT_EQ(plcmgmt_CRC32(nullptr, 5), 0u);
+}
+
+}  // namespace
