@@ -116,7 +116,7 @@ TOctetStream TOctetStream::pop_front(unsigned short n) {
 TOctetStream TOctetStream::pop_back(unsigned short n) {
     PLCMGMT_ASSERT(n <= m_Bytes.size());
     TOctetStream back(m_Bytes.data() + m_Bytes.size() - n, n);
-    m_Bytes.resize(m_Bytes.size() - n);
+    m_Bytes.erase(m_Bytes.end() - n, m_Bytes.end());
     return back;
 }
 
