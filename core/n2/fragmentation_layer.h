@@ -1,0 +1,113 @@
+#pragma once
+
+#include <pthread.h>
+
+#include <atomic>
+#include <cstddef>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "n2/export.h"
+#include "n2/protocol_layer.h"
+#include "n2/protocol_packet.h"
+#include "n2/timed_wait.h"
+
+// Whole seconds on a clock that only moves forward; the time between two
+// fragments of one message is measured on it.
+using SecondsClock = long long (*)();
+
+// The layer right above the raw device. On the way out it adds the management
+// header (MMV, MMTYPE, fragmentation field, OUI) and splits bodies that do not
+// fit one Ethernet frame. On the way in the capture threads only queue a copy
+// of each packet; the layer's own receive thread strips and checks the header,
+// reassembles fragmented channel-monitor indications and passes the packets
+// up in arrival order, so a slow layer above never stalls a capture loop.
+class PLCMGMT_API TFragmentationLayer : public IProtocolLayer {
+public:
+    static constexpr unsigned char OUI_LENGTH = 3;
+    // Written into every header built here; the raw device puts the packet's
+    // own MMV over it.
+    static constexpr unsigned char MMV_HPAV_1_1 = 1;
+    // MMV, MMTYPE, fragmentation field and OUI of a single frame or first fragment.
+    static constexpr unsigned short HEADER_LENGTH = 8;
+    static constexpr unsigned short ETH_BODY_LENGTH = 1500;
+    static constexpr unsigned short MAX_PACKET_SIZE = ETH_BODY_LENGTH - HEADER_LENGTH;
+    // Seconds allowed between two fragments of one message.
+    static constexpr int REASSEMBLY_TIMEOUT = 2;
+    static constexpr unsigned int CORVO_OUI = 0x001F84;
+
+    // A channel-monitor indication being reassembled, kept under its FMSN.
+    struct tS_FragmentData {
+        unsigned char CountNibble;         // number of fragments - 1
+        unsigned char LastFragmentNumber;  // of the last fragment accepted
+        TRxPacket Packet;                  // the bodies received so far, in order
+        long long TimeSeconds;             // when the last fragment was accepted
+    };
+
+    static TFragmentationLayer* GetInstance();
+    // Stops and joins the receive thread; packets still queued are freed.
+    static void Destroy();
+
+    // Caller's thread: sends the body as one frame, or as up to 16 fragments.
+    // A body that needs more fragments than the header can number is dropped.
+    void Transmit(TTxPacket& packet) override;
+    // Capture threads: queues a copy of the packet for the receive thread.
+    void Handle_Receive(TRxPacket& packet) override;
+    // Receive thread: strips and checks the management header of one packet
+    // and passes it (or, after its last fragment, the reassembled message) up.
+    // Packets too short for their header are dropped. Safe to call directly
+    // from another thread as well.
+    void ProcessQueuedPacket(TRxPacket& packet);
+
+    // Prepends OUI (when first is nonzero), fmi and MMTYPE (little-endian)
+    // and MMV_HPAV_1_1.
+    static void Add_Header(TTxPacket& packet, unsigned short fmi, unsigned char first);
+    // Body sizes of the fragments of a body of size octets.
+    static void CalcFragmentsSize(unsigned short size, std::vector<unsigned short>& sizes);
+    // Sends the length octets at offset of message as fragment fragmentNumber
+    // of countNibble + 1 under the current FMSN, and advances fragmentNumber.
+    void FragmentHandler(unsigned short length, unsigned char countNibble, unsigned char& fragmentNumber,
+                         TTxPacket& message, unsigned short offset);
+    // Removes the OUI from the front of the body; true when it is CORVO_OUI.
+    // A body shorter than the OUI is left alone and fails the check.
+    static bool CheckOUI(TRxPacket& packet);
+
+    // Replaces the reassembly clock (null restores the monotonic clock), so
+    // that late fragments can be tested without waiting.
+    void SetClock(SecondsClock clock);
+    // Messages whose reassembly has started and not yet ended.
+    size_t PendingReassemblies() const;
+
+private:
+    TFragmentationLayer();
+    ~TFragmentationLayer() override;
+    friend class TSingletonAccess;
+
+    bool start_transmitter_thread();
+    static void* Thread_EntryPoint(void* layer);
+    void RunReceiveLoop();
+    TRxPacket TakeQueuedPacket();
+
+    void AcceptSingleFrame(TRxPacket& packet, unsigned short mmtype, unsigned char mmv);
+    void ReassembleFragment(TRxPacket& fragment, unsigned char mmv, unsigned char fragmentByte, unsigned char fmsn);
+    // With m_ReassemblyMutex held.
+    void PurgeStaleReassemblies(long long now);
+    void PassUp(TRxPacket& packet);
+    void PassDown(TTxPacket& packet);
+
+    std::atomic<bool> m_Stop{false};
+    unsigned char m_SequenceCounter = 0;  // FMSN of the last fragmented message sent
+
+    mutable std::mutex m_ReassemblyMutex;
+    std::map<unsigned char, tS_FragmentData> m_ReassemblyMap;
+    std::atomic<SecondsClock> m_Clock;
+
+    pthread_t m_Thread{};
+    std::deque<TRxPacket> m_Queue;
+    std::mutex m_QueueMutex;
+    TTimedWait m_QueueSignal;  // one post per queued packet, one more to stop
+
+    static TFragmentationLayer* m_Instance;
+};

@@ -1,0 +1,452 @@
+#include "n2/fragmentation_layer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+using namespace std::chrono_literals;
+
+const unsigned char kStationMac[6] = {0x00, 0x0B, 0x5D, 0x10, 0x20, 0x30};
+const unsigned char kOtherStationMac[6] = {0x00, 0x0B, 0x5D, 0x40, 0x50, 0x60};
+
+std::atomic<long long> g_nowSeconds{1000};
+long long FakeNow() {
+    return g_nowSeconds.load();
+}
+
+Bytes BodyOf(const TOctetStream& stream) {
+    return Bytes(stream.ptr(0), stream.ptr(0) + stream.size());
+}
+
+// Octets that differ from their neighbours and do not repeat every 256.
+Bytes Pattern(size_t n, unsigned seed) {
+    Bytes bytes(n);
+    for (size_t i = 0; i < n; ++i)
+        bytes[i] = static_cast<unsigned char>(i * 7 + i / 256 + seed);
+    return bytes;
+}
+
+Bytes Join(std::initializer_list<Bytes> parts) {
+    Bytes joined;
+    for (const Bytes& part : parts)
+        joined.insert(joined.end(), part.begin(), part.end());
+    return joined;
+}
+
+// A packet as the raw device builds it: the frame from its Ethernet type on.
+TRxPacket Received(const Bytes& fromEtherType, const unsigned char* sourceMac = kStationMac) {
+    return TRxPacket(fromEtherType.data(), static_cast<unsigned short>(fromEtherType.size()), sourceMac);
+}
+
+// A received vendor frame with fragment byte and FMSN in the order in which
+// adapters send them; the OUI goes into fragment 0 only.
+Bytes ReceivedFragment(unsigned char fragmentByte, unsigned char fmsn, const Bytes& body,
+                       unsigned short mmtype = kMmtypeChannelMonitorInd) {
+    const Bytes header = {0x89, 0x12, 0x01, static_cast<unsigned char>(mmtype),
+                          static_cast<unsigned char>(mmtype >> 8), fragmentByte, fmsn};
+    const bool isFirst = (fragmentByte & 0x0F) == 0;
+    return Join({header, isFirst ? Bytes{0x00, 0x1F, 0x84} : Bytes{}, body});
+}
+
+// Stands below or above the layer and keeps what reaches it. The receive
+// thread delivers, the test thread reads.
+class TRecordingLayer : public IProtocolLayer {
+public:
+    void Transmit(TTxPacket& packet) override {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Sent.push_back(packet);
+    }
+    void Handle_Receive(TRxPacket& packet) override {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Received.push_back(packet);
+        m_Arrived.notify_all();
+    }
+
+    std::vector<TTxPacket> Sent() {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Sent;
+    }
+    std::vector<TRxPacket> Received() {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Received;
+    }
+    bool WaitForReceived(size_t count) {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        return m_Arrived.wait_for(lock, 5s, [&] { return m_Received.size() >= count; });
+    }
+    void Clear() {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Sent.clear();
+        m_Received.clear();
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Arrived;
+    std::vector<TTxPacket> m_Sent;
+    std::vector<TRxPacket> m_Received;
+};
+
+class FragmentationLayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_nowSeconds = 1000;
+        m_Layer = TFragmentationLayer::GetInstance();
+        m_Layer->Set_Lower_Layer(&m_Wire);
+        m_Layer->Set_Upper_Layer(&m_Above);
+        m_Layer->SetClock(&FakeNow);
+    }
+    void TearDown() override { TFragmentationLayer::Destroy(); }
+
+    void Send(unsigned short mmtype, const Bytes& body) {
+        TTxPacket packet(mmtype, kEtherTypeVendorMme, TOctetStream(body.data(), static_cast<unsigned short>(body.size())));
+        m_Layer->Transmit(packet);
+    }
+
+    TRecordingLayer m_Wire;
+    TRecordingLayer m_Above;
+    TFragmentationLayer* m_Layer = nullptr;
+};
+
+struct SizeCase {
+    unsigned short bodyOctets;
+    std::vector<unsigned short> fragments;
+};
+
+const SizeCase kSizeCases[] = {
+    {1492, {1492}},              // fits one frame
+    {1493, {1452, 41}},          // the last fragment keeps the minimum payload
+    {1533, {1492, 41}},
+    {1534, {1492, 42}},
+    {3000, {1492, 1467, 41}},
+    {3028, {1492, 1495, 41}},
+    {3029, {1492, 1495, 42}},
+};
+
+TEST(FragmentSizesTest, FollowTheFrameLimits) {
+    for (const SizeCase& row : kSizeCases) {
+        SCOPED_TRACE(row.bodyOctets);
+        std::vector<unsigned short> sizes = {7};  // stale content is replaced
+        TFragmentationLayer::CalcFragmentsSize(row.bodyOctets, sizes);
+        EXPECT_EQ(sizes, row.fragments);
+    }
+}
+
+TEST_F(FragmentationLayerTest, HeaderOctetsOnTheWire) {
+    Send(0xA05C, {0xAA, 0xBB, 0xCC});
+    const Bytes singleFrame = {
+        0x01,              // MMV
+        0x5C, 0xA0,        // MMTYPE, little-endian
+        0x00, 0x00,        // not fragmented
+        0x00, 0x1F, 0x84,  // OUI
+        0xAA, 0xBB, 0xCC,  // body
+    };
+
+    Send(0xA050, Pattern(3000, 1));
+    const Bytes firstFragment = {
+        0x01, 0x50, 0xA0,  // MMV, MMTYPE
+        0x01, 0x20,        // FMSN 1, then fragment 0 of 3
+        0x00, 0x1F, 0x84,  // OUI in the first fragment only
+    };
+    const Bytes secondFragment = {0x01, 0x50, 0xA0, 0x01, 0x21};
+    const Bytes thirdFragment = {0x01, 0x50, 0xA0, 0x01, 0x22};
+
+    const std::vector<TTxPacket> sent = m_Wire.Sent();
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(BodyOf(sent[0]), singleFrame);
+    const Bytes expectedStarts[] = {firstFragment, secondFragment, thirdFragment};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const Bytes frame = BodyOf(sent[i + 1]);
+        ASSERT_GE(frame.size(), expectedStarts[i].size());
+        EXPECT_EQ(Bytes(frame.begin(), frame.begin() + expectedStarts[i].size()), expectedStarts[i]);
+    }
+}
+
+TEST_F(FragmentationLayerTest, FragmentsCarryTheBodyInOrder) {
+    unsigned char expectedFmsn = 0;
+    for (const SizeCase& row : kSizeCases) {
+        SCOPED_TRACE(row.bodyOctets);
+        m_Wire.Clear();
+        const Bytes body = Pattern(row.bodyOctets, row.bodyOctets);
+        Send(0xA0B8, body);
+
+        const std::vector<TTxPacket> sent = m_Wire.Sent();
+        ASSERT_EQ(sent.size(), row.fragments.size());
+        const bool fragmented = sent.size() > 1;
+        if (fragmented)
+            ++expectedFmsn;  // one sequence number per fragmented message
+        const unsigned char countNibble = static_cast<unsigned char>(sent.size() - 1);
+        size_t offset = 0;
+        for (size_t i = 0; i < sent.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Bytes frame = BodyOf(sent[i]);
+            const size_t headerOctets = i == 0 ? 8 : 5;
+            ASSERT_EQ(frame.size(), headerOctets + row.fragments[i]);
+            EXPECT_EQ(sent[i].MMTYPE(), 0xA0B8);
+            EXPECT_EQ(sent[i].MTYPE(), kEtherTypeVendorMme);
+            EXPECT_EQ(frame[3], fragmented ? expectedFmsn : 0);
+            EXPECT_EQ(frame[4], fragmented ? countNibble << 4 | i : 0);
+            EXPECT_TRUE(std::equal(frame.begin() + headerOctets, frame.end(), body.begin() + offset));
+            offset += row.fragments[i];
+        }
+        EXPECT_EQ(offset, body.size());
+    }
+}
+
+TEST_F(FragmentationLayerTest, SixteenFragmentsAtMost) {
+    // 1492 + 15 * 1495 octets fill sixteen fragments, the most the fragment
+    // byte can number; one more octet would need seventeen.
+    Send(0xA050, Pattern(23917, 0));
+    const std::vector<TTxPacket> sent = m_Wire.Sent();
+    ASSERT_EQ(sent.size(), 16u);
+    EXPECT_EQ(sent.back()[4], 0xFF);
+
+    m_Wire.Clear();
+    Send(0xA050, Pattern(23918, 0));
+    EXPECT_TRUE(m_Wire.Sent().empty());
+}
+
+TEST_F(FragmentationLayerTest, SingleFrameLosesItsHeader) {
+    TRxPacket packet = Received({
+        0x89, 0x12,        // Ethernet type
+        0x02,              // MMV
+        0x5D, 0xA0,        // MMTYPE 0xA05D
+        0x00, 0x00,        // fragment byte, FMSN: not fragmented
+        0x00, 0x1F, 0x84,  // OUI
+        0x07, 0xAA, 0xBB,  // body
+    });
+    m_Layer->ProcessQueuedPacket(packet);
+
+    const std::vector<TRxPacket> up = m_Above.Received();
+    ASSERT_EQ(up.size(), 1u);
+    EXPECT_EQ(BodyOf(up[0]), (Bytes{0x07, 0xAA, 0xBB}));
+    EXPECT_EQ(up[0].MMTYPE(), 0xA05D);
+    EXPECT_EQ(up[0].MMV(), 2);
+    EXPECT_EQ(up[0].Encrypted(), 1);  // the layers above decide
+    EXPECT_EQ(std::memcmp(up[0].GetSrcMAC(), kStationMac, 6), 0);
+}
+
+TEST_F(FragmentationLayerTest, HomePlugAvMessageCarriesNoOui) {
+    TRxPacket packet = Received({
+        0x88, 0xE1,  // Ethernet type
+        0x01,        // MMV
+        0x00, 0x60,  // MMTYPE 0x6000
+        0x00, 0x00,  // fragmentation field
+        0xAA, 0xBB,  // body
+    });
+    m_Layer->ProcessQueuedPacket(packet);
+
+    const std::vector<TRxPacket> up = m_Above.Received();
+    ASSERT_EQ(up.size(), 1u);
+    EXPECT_EQ(BodyOf(up[0]), (Bytes{0xAA, 0xBB}));
+    EXPECT_EQ(up[0].MMTYPE(), 0x6000);
+    EXPECT_EQ(up[0].MTYPE(), kEtherTypeHomePlugAv);
+    EXPECT_EQ(up[0].Encrypted(), 0);
+}
+
+struct MalformedCase {
+    const char* name;
+    Bytes fromEtherType;
+};
+
+TEST_F(FragmentationLayerTest, MalformedPacketsAreDropped) {
+    const MalformedCase cases[] = {
+        {"empty", {}},
+        {"Ethernet type only", {0x89, 0x12}},
+        {"four of five header octets", {0x89, 0x12, 0x02, 0x5D, 0xA0, 0x00}},
+        {"header without OUI", {0x89, 0x12, 0x02, 0x5D, 0xA0, 0x00, 0x00}},
+        {"two of three OUI octets", {0x89, 0x12, 0x02, 0x5D, 0xA0, 0x00, 0x00, 0x00, 0x1F}},
+        {"wrong OUI", {0x89, 0x12, 0x02, 0x5D, 0xA0, 0x00, 0x00, 0x00, 0x1F, 0x85, 0x07}},
+        {"first fragment cut in its OUI", {0x89, 0x12, 0x01, 0x42, 0xA0, 0x20, 0x05, 0x00, 0x1F}},
+        {"first fragment with wrong OUI", {0x89, 0x12, 0x01, 0x42, 0xA0, 0x20, 0x05, 0x00, 0x1F, 0x85, 0x11}},
+        {"HomePlug AV cut in its header", {0x88, 0xE1, 0x01, 0x00, 0x60, 0x00}},
+        {"fragment of another message type", ReceivedFragment(0x20, 5, {0x11}, 0xA05D)},
+    };
+    for (const MalformedCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        TRxPacket packet = Received(row.fromEtherType);
+        m_Layer->ProcessQueuedPacket(packet);
+        EXPECT_TRUE(m_Above.Received().empty());
+        EXPECT_EQ(m_Layer->PendingReassemblies(), 0u);
+    }
+}
+
+TEST_F(FragmentationLayerTest, ThreeFragmentIndicationIsReassembled) {
+    const Bytes fragments[] = {
+        {
+            0x89, 0x12,        // Ethernet type
+            0x01,              // MMV
+            0x42, 0xA0,        // MMTYPE 0xA042
+            0x20,              // fragment byte: fragment 0 of 3
+            0x07,              // FMSN
+            0x00, 0x1F, 0x84,  // OUI
+            0x10, 0x11, 0x12,  // body
+        },
+        {0x89, 0x12, 0x01, 0x42, 0xA0, 0x21, 0x07, 0x20, 0x21},
+        {0x89, 0x12, 0x02, 0x42, 0xA0, 0x22, 0x07, 0x30},  // MMV 2 in the last
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        TRxPacket packet = Received(fragments[i], i == 2 ? kOtherStationMac : kStationMac);
+        m_Layer->ProcessQueuedPacket(packet);
+    }
+
+    const std::vector<TRxPacket> up = m_Above.Received();
+    ASSERT_EQ(up.size(), 1u);
+    EXPECT_EQ(BodyOf(up[0]), (Bytes{0x10, 0x11, 0x12, 0x20, 0x21, 0x30}));
+    EXPECT_EQ(up[0].MMTYPE(), kMmtypeChannelMonitorInd);
+    // Version and sender are those of the last fragment.
+    EXPECT_EQ(up[0].MMV(), 2);
+    EXPECT_EQ(std::memcmp(up[0].GetSrcMAC(), kOtherStationMac, 6), 0);
+    EXPECT_EQ(m_Layer->PendingReassemblies(), 0u);
+}
+
+struct FragmentStep {
+    Bytes frame;
+    long long atSecond;
+};
+
+struct ReassemblyCase {
+    const char* name;
+    std::vector<FragmentStep> steps;
+    std::vector<Bytes> expectedBodies;
+    size_t expectedPending;
+};
+
+TEST_F(FragmentationLayerTest, ReassemblyKeepsOrderAndTime) {
+    const Bytes a = {0xA1, 0xA2}, b = {0xB1}, c = {0xC1, 0xC2, 0xC3}, x = {0xE1}, y = {0xF1, 0xF2};
+    const ReassemblyCase cases[] = {
+        {"in order, 2 s apart",
+         {{ReceivedFragment(0x20, 7, a), 0}, {ReceivedFragment(0x21, 7, b), 2}, {ReceivedFragment(0x22, 7, c), 4}},
+         {Join({a, b, c})},
+         0},
+        {"fragment 1 after fragment 2",
+         {{ReceivedFragment(0x20, 7, a), 0}, {ReceivedFragment(0x22, 7, c), 0}, {ReceivedFragment(0x21, 7, b), 0}},
+         {},
+         0},
+        {"second fragment 3 s late",
+         {{ReceivedFragment(0x20, 7, a), 0}, {ReceivedFragment(0x21, 7, b), 3}, {ReceivedFragment(0x22, 7, c), 3}},
+         {},
+         0},
+        {"last fragment 3 s after the second",
+         {{ReceivedFragment(0x20, 7, a), 0}, {ReceivedFragment(0x21, 7, b), 2}, {ReceivedFragment(0x22, 7, c), 5}},
+         {},
+         0},
+        {"fragment count changes",
+         {{ReceivedFragment(0x20, 7, a), 0}, {ReceivedFragment(0x11, 7, b), 0}, {ReceivedFragment(0x22, 7, c), 0}},
+         {},
+         0},
+        {"fragment repeated",
+         {{ReceivedFragment(0x20, 7, a), 0},
+          {ReceivedFragment(0x21, 7, b), 0},
+          {ReceivedFragment(0x21, 7, b), 0},
+          {ReceivedFragment(0x22, 7, c), 0}},
+         {},
+         0},
+        {"first fragment missing", {{ReceivedFragment(0x21, 7, b), 0}, {ReceivedFragment(0x22, 7, c), 0}}, {}, 0},
+        {"two messages interleaved",
+         {{ReceivedFragment(0x20, 1, a), 0},
+          {ReceivedFragment(0x10, 2, x), 0},
+          {ReceivedFragment(0x21, 1, b), 1},
+          {ReceivedFragment(0x11, 2, y), 1},
+          {ReceivedFragment(0x22, 1, c), 2}},
+         {Join({x, y}), Join({a, b, c})},
+         0},
+        {"unfinished message waits", {{ReceivedFragment(0x20, 7, a), 0}, {ReceivedFragment(0x21, 7, b), 1}}, {}, 1},
+        {"stale message does not spoil a new one under its FMSN",
+         {{ReceivedFragment(0x20, 7, a), 0}, {ReceivedFragment(0x10, 7, x), 3}, {ReceivedFragment(0x11, 7, y), 3}},
+         {Join({x, y})},
+         0},
+        {"stale messages under other FMSNs are purged",
+         {{ReceivedFragment(0x20, 1, a), 0}, {ReceivedFragment(0x20, 2, a), 1}, {ReceivedFragment(0x20, 3, a), 3}},
+         {},
+         2},
+    };
+    for (const ReassemblyCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        TFragmentationLayer::Destroy();  // a fresh map for every row
+        SetUp();
+        for (const FragmentStep& step : row.steps) {
+            g_nowSeconds = 1000 + step.atSecond;
+            TRxPacket packet = Received(step.frame);
+            m_Layer->ProcessQueuedPacket(packet);
+        }
+        const std::vector<TRxPacket> up = m_Above.Received();
+        ASSERT_EQ(up.size(), row.expectedBodies.size());
+        for (size_t i = 0; i < up.size(); ++i) {
+            EXPECT_EQ(BodyOf(up[i]), row.expectedBodies[i]);
+            EXPECT_EQ(up[i].MMTYPE(), kMmtypeChannelMonitorInd);
+        }
+        EXPECT_EQ(m_Layer->PendingReassemblies(), row.expectedPending);
+        m_Above.Clear();
+    }
+}
+
+TEST_F(FragmentationLayerTest, ReassemblyBeyondTheStreamLimitIsDropped) {
+    TRxPacket first = Received(ReceivedFragment(0x10, 4, Pattern(40000, 0)));
+    TRxPacket second = Received(ReceivedFragment(0x11, 4, Pattern(30000, 0)));
+    m_Layer->ProcessQueuedPacket(first);
+    m_Layer->ProcessQueuedPacket(second);
+    EXPECT_TRUE(m_Above.Received().empty());
+    EXPECT_EQ(m_Layer->PendingReassemblies(), 0u);
+}
+
+TEST_F(FragmentationLayerTest, ReceiveThreadPassesQueuedPacketsUpInArrivalOrder) {
+    const Bytes arrivals[] = {
+        {0x89, 0x12, 0x02, 0x71, 0xA0, 0x00, 0x00, 0x00, 0x1F, 0x84, 0x01},  // discovery reply: not for the stack
+        {0x89, 0x12, 0x02},                                                  // cut short
+        {0x89, 0x12, 0x02, 0x5D, 0xA0, 0x00, 0x00, 0x00, 0x1F, 0x84, 0x01},
+        ReceivedFragment(0x10, 3, {0x21}),
+        ReceivedFragment(0x11, 3, {0x22}),
+        {0x89, 0x12, 0x02, 0x19, 0xA0, 0x00, 0x00, 0x00, 0x1F, 0x84, 0x02},
+    };
+    for (const Bytes& frame : arrivals) {
+        TRxPacket packet = Received(frame);
+        m_Layer->Handle_Receive(packet);
+    }
+
+    ASSERT_TRUE(m_Above.WaitForReceived(3));
+    const std::vector<TRxPacket> up = m_Above.Received();
+    ASSERT_EQ(up.size(), 3u);
+    EXPECT_EQ(up[0].MMTYPE(), 0xA05D);
+    EXPECT_EQ(BodyOf(up[1]), (Bytes{0x21, 0x22}));
+    EXPECT_EQ(up[2].MMTYPE(), 0xA019);
+}
+
+TEST_F(FragmentationLayerTest, IdleReceiveThreadPurgesStaleReassemblies) {
+    TRxPacket first = Received(ReceivedFragment(0x20, 9, {0x01}));
+    m_Layer->ProcessQueuedPacket(first);
+    ASSERT_EQ(m_Layer->PendingReassemblies(), 1u);
+
+    g_nowSeconds += TFragmentationLayer::REASSEMBLY_TIMEOUT + 1;
+    const auto giveUp = std::chrono::steady_clock::now() + 5s;
+    while (m_Layer->PendingReassemblies() != 0 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(m_Layer->PendingReassemblies(), 0u);
+}
+
+TEST_F(FragmentationLayerTest, DestroyJoinsTheThreadAndFreesQueuedPackets) {
+    const Bytes frame = {0x89, 0x12, 0x02, 0x5D, 0xA0, 0x00, 0x00, 0x00, 0x1F, 0x84, 0x01};
+    for (int i = 0; i < 500; ++i) {
+        TRxPacket packet = Received(frame);
+        m_Layer->Handle_Receive(packet);
+    }
+    TFragmentationLayer::Destroy();
+    TFragmentationLayer::Destroy();  // safe twice
+    const size_t delivered = m_Above.Received().size();
+    EXPECT_LE(delivered, 500u);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(m_Above.Received().size(), delivered);  // nothing runs after Destroy
+}
+
+}  // namespace
