@@ -1,0 +1,74 @@
+#include "n2/mac_address.h"
+
+#include <cstring>
+
+#include "n2/log.h"
+
+namespace {
+
+constexpr unsigned int kMacGroups = 6;
+constexpr unsigned int kMaxDigitsPerGroup = 2;
+// In the full form each byte takes two digits and one separator.
+constexpr unsigned int kCharsPerOctet = 3;
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+}  // namespace
+
+bool checkMacAddrFormat(const char* text) {
+    if (text == nullptr)
+        return false;
+    // One character more than the longest form is enough to refuse a long
+    // text without walking all of it.
+    const size_t length = strnlen(text, kMacTextLength + 1);
+    if (length > kMacTextLength)
+        return false;
+    unsigned int separators = 0;
+    unsigned int digitsInGroup = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] == ':') {
+            if (digitsInGroup == 0 || ++separators >= kMacGroups)
+                return false;
+            digitsInGroup = 0;
+        } else if (!IsHexDigit(text[i]) || ++digitsInGroup > kMaxDigitsPerGroup) {
+            return false;
+        }
+    }
+    // The last group must not be empty either: "AA:BB:CC:DD:EE:" is five
+    // bytes, not six.
+    return separators == kMacGroups - 1 && digitsInGroup > 0;
+}
+
+void ETHER_ATON(const char* text, unsigned char* mac) {
+    PLCMGMT_ASSERT(text != nullptr && mac != nullptr);
+    const size_t length = strnlen(text, kMacTextLength);
+    auto nibbleAt = [&](size_t pos) { return pos < length ? convert_ascii_byte(text[pos]) : 0; };
+    for (unsigned int i = 0; i < kMacOctets; ++i) {
+        const size_t pos = i * kCharsPerOctet;
+        mac[i] = static_cast<unsigned char>(nibbleAt(pos) << 4 | nibbleAt(pos + 1));
+    }
+}
+
+unsigned char convert_ascii_byte(char c) {
+    if (c >= '0' && c <= '9')
+        return static_cast<unsigned char>(c - '0');
+    if (c >= 'A' && c <= 'F')
+        return static_cast<unsigned char>(c - 'A' + 10);
+    if (c >= 'a' && c <= 'f')
+        return static_cast<unsigned char>(c - 'a' + 10);
+    return 0;
+}
+
+extern "C" {
+
+unsigned char plcmgmt_checkMacAddrFormat(const char* text) {
+    return checkMacAddrFormat(text) ? 1 : 0;
+}
+
+void plcmgmt_ConvertMACAddress(const char* text, unsigned char* mac) {
+    ETHER_ATON(text, mac);
+}
+
+}  // extern "C"

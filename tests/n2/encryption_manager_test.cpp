@@ -1,0 +1,92 @@
+#include "n2/encryption_manager.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using plcmgmt_crypt::TEncryptionManager;
+using Bytes = std::vector<unsigned char>;
+
+Bytes FromHex(const std::string& hex) {
+    Bytes bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+// AES-128-CBC without padding, straight from OpenSSL.
+Bytes ReferenceCbc(const Bytes& key, const Bytes& iv, const Bytes& input, bool encrypt) {
+    Bytes output(input.size());
+    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    int updated = 0, finished = 0;
+    EVP_CipherInit_ex2(context, EVP_aes_128_cbc(), key.data(), iv.data(), encrypt ? 1 : 0, nullptr);
+    EVP_CIPHER_CTX_set_padding(context, 0);
+    EVP_CipherUpdate(context, output.data(), &updated, input.data(), static_cast<int>(input.size()));
+    EVP_CipherFinal_ex(context, output.data() + updated, &finished);
+    EVP_CIPHER_CTX_free(context);
+    return output;
+}
+
+const Bytes kIV = FromHex("000102030405060708090a0b0c0d0e0f");
+// Two equal blocks: CBC must encrypt them differently, ECB would not.
+const Bytes kPlaintext = FromHex(
+    "0a0001aabbccddeeff00112233445566"
+    "0a0001aabbccddeeff00112233445566"
+    "00000000000000000000000000000000");
+
+TEST(EncryptionManagerTest, EncryptsWithTheMessageKeyOfTheDevicePassword) {
+    struct Row {
+        const char* dpw;
+        bool legacy;
+        const char* messageKeyHex;  // computed outside the library
+    };
+    const Row rows[] = {
+        {"WQEMTRAZKHBNUVYD", false, "b1fb3513e1da9bb2bc86ced83bcbd51b"},
+        {"WQEMTRAZKHBNUVYD", true, "b1fb3513e1da9bb2bc86ced83bcbd51b"},
+        // The DAK of this password, dcbaac8b5d1bbd136e6918066f006021, has a
+        // zero byte, so the legacy message key hashes only its first 13 bytes.
+        {"PASSWORD00000031", false, "1915d514874a3a1e3871a4d8fef0f4fc"},
+        {"PASSWORD00000031", true, "c536d8733161c8254b65ea28a44863b9"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.dpw << (row.legacy ? " legacy" : ""));
+        TEncryptionManager manager(row.dpw, row.legacy);
+        const Bytes key = FromHex(row.messageKeyHex);
+
+        Bytes data = kPlaintext;
+        const Bytes iv = kIV;
+        manager.AesEncrypt(iv.data(), data.data(), data.size());
+        EXPECT_EQ(data, ReferenceCbc(key, kIV, kPlaintext, true));
+        EXPECT_EQ(iv, kIV);
+
+        manager.AesDecrypt(iv.data(), data.data(), data.size());
+        EXPECT_EQ(data, kPlaintext);
+    }
+}
+
+TEST(EncryptionManagerTest, InitialisationVectorsNeverRepeat) {
+    // Managers made within the same second must not share their vectors
+    // either: the vector secret is random, not seeded from the clock.
+    std::set<Bytes> seen;
+    for (int managerIndex = 0; managerIndex < 4; ++managerIndex) {
+        TEncryptionManager manager("WQEMTRAZKHBNUVYD", false);
+        for (int i = 0; i < 64; ++i) {
+            Bytes iv(TEncryptionManager::PLC_IV_SIZE);
+            manager.GenerateIV(iv.data());
+            EXPECT_TRUE(seen.insert(iv).second) << "manager " << managerIndex << " vector " << i;
+        }
+    }
+}
+
+TEST(EncryptionManagerTest, PasswordsUpToSixtyFourBytesAreUsable) {
+    EXPECT_TRUE(TEncryptionManager::IsPasswordUsable(""));
+    EXPECT_TRUE(TEncryptionManager::IsPasswordUsable(std::string(64, 'a')));
+    EXPECT_FALSE(TEncryptionManager::IsPasswordUsable(std::string(65, 'a')));
+}
+
+}  // namespace
