@@ -72,9 +72,9 @@ unsigned short PaddingOctetsFor(unsigned int protectedOctets) {
 bool SetErrorCNFStruct(tS_APL2C_ERROR_CNF* cnf, const TRxPacket& errorCnf) {
     PLCMGMT_ASSERT(cnf != nullptr);
     TWireReader in(errorCnf);
-    cnf->ErrorCode = in.ReadU8();
-    cnf->ErrorSubCode = in.ReadU8();
-    cnf->ErrorArgument = in.ReadU16Le();
+    cnf->error_code = in.ReadU8();
+    cnf->error_subcode = in.ReadU8();
+    cnf->error_argument = in.ReadU16Le();
     return in.Ok();
 }
 

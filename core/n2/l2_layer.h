@@ -9,14 +9,7 @@
 #include "n2/export.h"
 #include "n2/protocol_layer.h"
 #include "n2/timed_wait.h"
-
-// The adapter's error confirmation (0xA069), decoded. What the adapter puts
-// in these fields is its own business; commands hand them to their callers.
-struct tS_APL2C_ERROR_CNF {
-    unsigned char ErrorCode;      // body byte 0
-    unsigned char ErrorSubCode;   // body byte 1
-    unsigned short ErrorArgument; // body bytes 2 and 3, little-endian
-};
+#include "plcmgmt/types.h"
 
 // Fills cnf from the body of an error confirmation. Returns false, with the
 // fields that did not fit left at zero, when the body is shorter than the

@@ -16,9 +16,7 @@ inline constexpr unsigned short kMmtypeErrorCnf = 0xA069;
 inline constexpr unsigned short kMmtypeDiscoveryCnf = 0xA071;
 inline constexpr unsigned short kMmtypeCoredumpInd = 0xA09E;
 
-// The management message version written into every request (1 selects the
-// CRC-protected, encrypted body).
-extern "C" PLCMGMT_API unsigned char MMV_used;
+#include "plcmgmt/types.h"  // MMV_used
 
 // A message body plus the header values that travel beside it.
 class PLCMGMT_API TProtocolPacket : public TOctetStream {

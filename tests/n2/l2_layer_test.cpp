@@ -411,9 +411,9 @@ TEST_F(L2LayerTest, ErrorConfirmationEndsTheTransaction) {
     EXPECT_EQ(m_Lower.Sent().size(), 1u);
     tS_APL2C_ERROR_CNF error{};
     ASSERT_TRUE(SetErrorCNFStruct(&error, response));
-    EXPECT_EQ(error.ErrorCode, 0x01);
-    EXPECT_EQ(error.ErrorSubCode, 0x02);
-    EXPECT_EQ(error.ErrorArgument, 0x1234);
+    EXPECT_EQ(error.error_code, 0x01);
+    EXPECT_EQ(error.error_subcode, 0x02);
+    EXPECT_EQ(error.error_argument, 0x1234);
 
     // The next transaction takes the next identifier.
     m_Lower.SetResponder(nullptr);
@@ -437,8 +437,8 @@ TEST_F(L2LayerTest, ErrorConfirmationForAnotherIdentifierIsIgnored) {
 TEST_F(L2LayerTest, ErrorRecordFromAShortBodyIsRefused) {
     tS_APL2C_ERROR_CNF error{};
     EXPECT_FALSE(SetErrorCNFStruct(&error, MessageFrom(kMmtypeErrorCnf, kMmvClear, {0x07, 0x08, 0x09})));
-    EXPECT_EQ(error.ErrorCode, 0x07);
-    EXPECT_EQ(error.ErrorArgument, 0);
+    EXPECT_EQ(error.error_code, 0x07);
+    EXPECT_EQ(error.error_argument, 0);
 }
 
 TEST_F(L2LayerTest, IdentifierWrapsFrom255To0AndThen255IsLate) {
