@@ -1,0 +1,73 @@
+#include "n2/iface_address.h"
+
+#include <net/if.h>
+#include <net/if_arp.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "n2/log.h"
+
+namespace {
+
+constexpr size_t kMacAddressOctets = 6;
+constexpr size_t kMacTextOctets = 18;  // 17 characters and the NUL
+
+// Closes the query socket on every path.
+class TQuerySocket {
+public:
+    TQuerySocket() : m_Fd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {}
+    ~TQuerySocket() {
+        if (m_Fd >= 0)
+            close(m_Fd);
+    }
+    TQuerySocket(const TQuerySocket&) = delete;
+    TQuerySocket& operator=(const TQuerySocket&) = delete;
+
+    int Fd() const { return m_Fd; }
+
+private:
+    int m_Fd;
+};
+
+}  // namespace
+
+int plcmgmt_GetMacAddress(const char* name, char* out) {
+    if (name == nullptr || out == nullptr)
+        return 0;
+    ifreq request{};
+    // The kernel needs room for the terminating NUL inside ifr_name.
+    if (std::strlen(name) >= sizeof request.ifr_name) {
+        PLCMGMT_TRACE("plcmgmt_GetMacAddress() interface name '%s' is longer than %zu characters", name,
+                      sizeof request.ifr_name - 1);
+        return 0;
+    }
+    std::memcpy(request.ifr_name, name, std::strlen(name));
+
+    // The socket is opened in the calling thread's network namespace, so
+    // the address is that of the interface the caller's captures see.
+    TQuerySocket query;
+    if (query.Fd() < 0) {
+        PLCMGMT_TRACE("plcmgmt_GetMacAddress() socket failed: %s", std::strerror(errno));
+        return 0;
+    }
+    if (ioctl(query.Fd(), SIOCGIFHWADDR, &request) != 0) {
+        PLCMGMT_TRACE("plcmgmt_GetMacAddress() SIOCGIFHWADDR on %s failed: %s", name, std::strerror(errno));
+        return 0;
+    }
+    if (request.ifr_hwaddr.sa_family != ARPHRD_ETHER) {
+        PLCMGMT_TRACE("plcmgmt_GetMacAddress() %s is not an Ethernet interface (hardware type %u)", name,
+                      static_cast<unsigned>(request.ifr_hwaddr.sa_family));
+        return 0;
+    }
+
+    unsigned char mac[kMacAddressOctets];
+    std::memcpy(mac, request.ifr_hwaddr.sa_data, sizeof mac);
+    std::snprintf(out, kMacTextOctets, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4],
+                  mac[5]);
+    return 1;
+}

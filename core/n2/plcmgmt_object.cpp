@@ -1,0 +1,190 @@
+#include "n2/plcmgmt_object.h"
+
+#include <cstring>
+
+#include "n2/channel_mon_fragment_layer.h"
+#include "n2/encryption_layer.h"
+#include "n2/fragmentation_layer.h"
+#include "n2/log.h"
+#include "n2/mac_address.h"
+#include "n2/protocol_stack.h"
+#include "n2/raw_device.h"
+#include "n2/singleton.h"
+
+namespace {
+
+// An interface's address text as listed, up to a line feed if it has one.
+std::string MacTextOf(const t_NIC& nic) {
+    return nic.mac.substr(0, nic.mac.find('\n'));
+}
+
+}  // namespace
+
+PlcmgmtObject* PlcmgmtObject::instance = nullptr;
+
+PlcmgmtObject* PlcmgmtObject::GetInstance(const char* adapter) {
+    return TSingletonAccess::GetOrCreateThrowing(instance, adapter);
+}
+
+void PlcmgmtObject::Destroy() {
+    TSingletonAccess::Destroy(instance);
+}
+
+PlcmgmtObject::PlcmgmtObject(const char* adapter) {
+    PLCMGMT_TRACE("Ctor %s\n", "PlcmgmtObject");
+    CreateStack(adapter);
+    if (!IsAdapterGiven())
+        findNICs();
+}
+
+PlcmgmtObject::~PlcmgmtObject() {
+    PLCMGMT_TRACE("Dtor %s\n", "~PlcmgmtObject");
+    DestroyStack();
+}
+
+void PlcmgmtObject::CreateStack(const char* adapter) {
+    if (adapter != nullptr && adapter[0] != '\0') {
+        // Longer names are cut to the room there is; no Linux interface name
+        // comes near it.
+        std::strncpy(m_AdapterName, adapter, ADAPTER_NAME_SIZE - 1);
+        m_AdapterName[ADAPTER_NAME_SIZE - 1] = '\0';
+        m_AdapterGiven = 1;
+        DestroyStack();
+    }
+    m_Stack = TProtocolStack::GetInstance();
+    m_RawDevice = TRawDevice::GetInstance(adapter);
+    m_FragmentationLayer = TFragmentationLayer::GetInstance();
+    m_ChannelMonFragmentLayer = TChannelMonFragmentLayer::GetInstance();
+    m_EncryptionLayer = TEncryptionLayer::GetInstance();
+    m_L2Layer = TL2Layer::GetInstance();
+
+    m_Stack->Add_Layer(m_RawDevice, TProtocolStack::ON_TOP, nullptr);
+    m_Stack->Add_Layer(m_FragmentationLayer, TProtocolStack::ON_TOP, nullptr);
+    m_Stack->Add_Layer(m_ChannelMonFragmentLayer, TProtocolStack::ON_TOP, nullptr);
+    m_Stack->Add_Layer(m_EncryptionLayer, TProtocolStack::ON_TOP, nullptr);
+    m_Stack->Add_Layer(m_L2Layer, TProtocolStack::ON_TOP, nullptr);
+
+    m_RawDevice->StartCaptures();
+}
+
+void PlcmgmtObject::DestroyStack() {
+    // From the wire upwards: the capture threads end first, then the
+    // receive thread that hands their packets to the layers above.
+    TRawDevice::Destroy();
+    TFragmentationLayer::Destroy();
+    TChannelMonFragmentLayer::Destroy();
+    TEncryptionLayer::Destroy();
+    TL2Layer::Destroy();
+    TProtocolStack::Destroy();
+    m_RawDevice = nullptr;
+    m_FragmentationLayer = nullptr;
+    m_ChannelMonFragmentLayer = nullptr;
+    m_EncryptionLayer = nullptr;
+    m_L2Layer = nullptr;
+    m_Stack = nullptr;
+}
+
+std::string PlcmgmtObject::toUpper(const char* text) {
+    std::string result = text != nullptr ? text : "";
+    for (char& c : result)
+        if (c >= 'a' && c <= 'f')
+            c = static_cast<char>(c - 'a' + 'A');
+    return result;
+}
+
+bool PlcmgmtObject::OpenComm(const char* adapter, const char* dst, const char* dpw, bool legacy) {
+    PLCMGMT_TRACE("%s() dst: %s\n", "OpenComm", dst != nullptr ? dst : "");
+    if (adapter == nullptr || dpw == nullptr || !checkMacAddrFormat(dst))
+        return false;
+    m_EncryptionLayer->SetDPW(dpw, legacy);
+    m_RawDevice->Start(adapter, dst);
+    return true;
+}
+
+bool PlcmgmtObject::setL2Endpoint(const char* dst, const char* dpw, bool legacy) {
+    if (dst == nullptr || dpw == nullptr || !IsAdapterGiven())
+        return false;
+    return OpenComm(m_AdapterName, dst, dpw, legacy);
+}
+
+bool PlcmgmtObject::setL2EndpointByMAC(const char* mac, const char* dst, const char* dpw, bool legacy) {
+    if (mac == nullptr || dst == nullptr || dpw == nullptr)
+        return false;
+    const std::string wanted = toUpper(mac);
+    for (const t_NIC& nic : NICVector)
+        if (MacTextOf(nic) == wanted)
+            return OpenComm(nic.name.c_str(), dst, dpw, legacy);
+    return false;
+}
+
+bool PlcmgmtObject::setL2EndpointByDevicename(const char* name, const char* dst, const char* dpw, bool legacy) {
+    if (name == nullptr || dst == nullptr || dpw == nullptr)
+        return false;
+    for (const t_NIC& nic : NICVector)
+        if (nic.name == name)
+            return OpenComm(name, dst, dpw, legacy);
+    return false;
+}
+
+bool PlcmgmtObject::GetMACByDevicename(const char* name, unsigned char len, unsigned char* out) {
+    if (name == nullptr || out == nullptr || len != TRawDevice::MAC_ADDR_SIZE)
+        return false;
+    if (IsAdapterGiven()) {
+        m_RawDevice->GetIfaceMAC(out);
+        return true;
+    }
+    // A name that no interface has is a failure: callers go on with the
+    // address they get only when the result is true.
+    bool isWritten = false;
+    for (const t_NIC& nic : NICVector) {
+        if (nic.name != name)
+            continue;
+        if (nic.mac.empty())
+            return false;
+        ETHER_ATON(nic.mac.c_str(), out);
+        isWritten = true;
+    }
+    return isWritten;
+}
+
+void PlcmgmtObject::Subscribe(TL2Layer::TIndicationCallback callback, unsigned short mmtype) {
+    m_L2Layer->Subscribe(callback, mmtype);
+}
+
+void PlcmgmtObject::Unsubscribe(TL2Layer::TIndicationCallback callback) {
+    m_L2Layer->Unsubscribe(callback);
+}
+
+void PlcmgmtObject::SubscribeRich(TL2Layer::TRichIndicationCallback callback) {
+    m_L2Layer->SubscribeRich(callback);
+}
+
+void PlcmgmtObject::UnsubscribeRich(TL2Layer::TRichIndicationCallback callback) {
+    m_L2Layer->UnsubscribeRich(callback);
+}
+
+bool PlcmgmtObject::ExecTransaction(TTxPacket& request, TRxPacket& response) {
+    request.MMV(MMV_used);
+    m_Stack->Handle_Transmit(request);
+    return m_L2Layer->Get_Response_Message(response);
+}
+
+bool ExecTransaction(TTxPacket& request, TRxPacket& response) {
+    return PlcmgmtObject::GetInstance(nullptr)->ExecTransaction(request, response);
+}
+
+void Subscribe(TL2Layer::TIndicationCallback callback, unsigned short mmtype) {
+    PlcmgmtObject::GetInstance(nullptr)->Subscribe(callback, mmtype);
+}
+
+void Unsubscribe(TL2Layer::TIndicationCallback callback) {
+    PlcmgmtObject::GetInstance(nullptr)->Unsubscribe(callback);
+}
+
+void SubscribeRich(TL2Layer::TRichIndicationCallback callback) {
+    PlcmgmtObject::GetInstance(nullptr)->SubscribeRich(callback);
+}
+
+void UnsubscribeRich(TL2Layer::TRichIndicationCallback callback) {
+    PlcmgmtObject::GetInstance(nullptr)->UnsubscribeRich(callback);
+}

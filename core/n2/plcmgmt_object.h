@@ -1,0 +1,94 @@
+#pragma once
+
+#include <string>
+
+#include "n2/export.h"
+#include "n2/l2_layer.h"
+#include "n2/protocol_packet.h"
+#include "n2/uncopyable.h"
+
+class TProtocolStack;
+class TRawDevice;
+class TFragmentationLayer;
+class TChannelMonFragmentLayer;
+class TEncryptionLayer;
+
+// The library's driver object: builds the stack (from the wire upwards: raw
+// device, fragmentation, channel-monitor reassembly, encryption, L2), opens
+// communication with one adapter and one station, and runs transactions.
+// One per process; opened, used and closed from one thread.
+class PLCMGMT_API PlcmgmtObject : private Uncopyable {
+public:
+    // Room for a capture device name and its terminating NUL.
+    static const unsigned int ADAPTER_NAME_SIZE = 512;
+
+    // The driver object, built on first call: for the named capture device
+    // only, or, when adapter is null or empty, for every usable interface
+    // (the interface list is scanned then). Later calls ignore adapter.
+    // An allocation failure reaches the caller as std::bad_alloc.
+    static PlcmgmtObject* GetInstance(const char* adapter);
+    // Destroys the object and every layer, joining the library's threads.
+    // Safe twice.
+    static void Destroy();
+
+    // A copy of text with only the letters a to f upper-cased ("" for null).
+    static std::string toUpper(const char* text);
+
+    // Selects adapter and the station dst ("AA:BB:CC:DD:EE:FF") and derives
+    // the keys of the device password dpw. False, with nothing changed, when
+    // dst is not a MAC address text or an argument is null. An adapter that
+    // cannot be opened is not reported: the transactions then time out.
+    bool OpenComm(const char* adapter, const char* dst, const char* dpw, bool legacy);
+    // OpenComm on the adapter the object was built for; false if none was.
+    bool setL2Endpoint(const char* dst, const char* dpw, bool legacy);
+    // OpenComm on the first interface whose address text equals mac (the
+    // letters a to f of mac compared as upper case); false if none does.
+    bool setL2EndpointByMAC(const char* mac, const char* dst, const char* dpw, bool legacy);
+    // OpenComm on the interface with exactly this capture device name.
+    bool setL2EndpointByDevicename(const char* name, const char* dst, const char* dpw, bool legacy);
+    // Writes the 6-byte address of the named interface to out (len must be
+    // 6). On an object built for one adapter that adapter's address is
+    // written whatever the name. False, with out untouched, on bad arguments,
+    // an unknown name or an interface without address.
+    bool GetMACByDevicename(const char* name, unsigned char len, unsigned char* out);
+
+    void Subscribe(TL2Layer::TIndicationCallback callback, unsigned short mmtype);
+    void Unsubscribe(TL2Layer::TIndicationCallback callback);
+    void SubscribeRich(TL2Layer::TRichIndicationCallback callback);
+    void UnsubscribeRich(TL2Layer::TRichIndicationCallback callback);
+
+    // Sends request with the process-wide MMV_used (whatever MMV it carried)
+    // and waits for its confirmation. True with the confirmation, or the
+    // adapter's error confirmation (MMTYPE 0xA069), in response; false when
+    // none arrived within the request's attempts.
+    bool ExecTransaction(TTxPacket& request, TRxPacket& response);
+
+    bool IsAdapterGiven() const { return m_AdapterGiven != 0; }
+    const char* AdapterName() const { return m_AdapterName; }
+
+private:
+    explicit PlcmgmtObject(const char* adapter);
+    ~PlcmgmtObject();
+    friend class TSingletonAccess;
+
+    void CreateStack(const char* adapter);
+    void DestroyStack();
+
+    char m_AdapterName[ADAPTER_NAME_SIZE] = {};
+    unsigned char m_AdapterGiven = 0;
+    TProtocolStack* m_Stack = nullptr;
+    TRawDevice* m_RawDevice = nullptr;
+    TFragmentationLayer* m_FragmentationLayer = nullptr;
+    TChannelMonFragmentLayer* m_ChannelMonFragmentLayer = nullptr;
+    TEncryptionLayer* m_EncryptionLayer = nullptr;
+    TL2Layer* m_L2Layer = nullptr;
+
+    static PlcmgmtObject* instance;
+};
+
+// The commands' way to the L2 layer, through PlcmgmtObject::GetInstance(nullptr).
+PLCMGMT_API bool ExecTransaction(TTxPacket& request, TRxPacket& response);
+PLCMGMT_API void Subscribe(TL2Layer::TIndicationCallback callback, unsigned short mmtype);
+PLCMGMT_API void Unsubscribe(TL2Layer::TIndicationCallback callback);
+PLCMGMT_API void SubscribeRich(TL2Layer::TRichIndicationCallback callback);
+PLCMGMT_API void UnsubscribeRich(TL2Layer::TRichIndicationCallback callback);
