@@ -1,0 +1,317 @@
+// The whole stack against the simulated network: real frames over a veth
+// pair between the library and plcsim, which decodes every request on its
+// own and logs what it saw.
+#include <dirent.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "n2/l2_layer.h"
+#include "n2/plcmgmt_object.h"
+#include "support/pcap_file.h"
+#include "support/sim_session.h"
+
+namespace {
+
+using plctest::SimSession;
+
+constexpr const char* kTransportScenario = "tests/n2/data/transport.json";
+constexpr const char* kLocal = "02:00:00:00:00:01";
+constexpr const char* kRemote = "02:00:00:00:00:02";
+constexpr const char* kRefusing = "02:00:00:00:00:03";
+constexpr const char* kRemotePassword = "REMOTE-DEVICE-PASSWORD";
+
+constexpr unsigned short kStationInfo = 0xA04C;
+constexpr unsigned short kRestart = 0xA020;
+constexpr unsigned short kChannelMonitor = 0xA040;
+constexpr unsigned short kHomePlugNetworkStats = 0x6048;
+
+// One transaction; the MMTYPE of what came back, or 0 when nothing did.
+unsigned short Transact(unsigned short mmtype, TRxPacket& response,
+                        unsigned short etherType = kEtherTypeVendorMme) {
+    TTxPacket request(mmtype, etherType);
+    if (!ExecTransaction(request, response))
+        return 0;
+    return response.HasMMTYPE() ? response.MMTYPE() : 0;
+}
+
+unsigned short Transact(unsigned short mmtype) {
+    TRxPacket response;
+    return Transact(mmtype, response);
+}
+
+size_t ThreadCount() {
+    size_t count = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(tasks))
+            count += entry->d_name[0] != '.';
+        closedir(tasks);
+    }
+    return count;
+}
+
+std::vector<nlohmann::json> Events(SimSession& session, const std::string& kind) {
+    std::vector<nlohmann::json> matching;
+    for (const auto& event : session.Network().ReadLog())
+        if (event.value("event", "") == kind)
+            matching.push_back(event);
+    return matching;
+}
+
+TEST(PlcmgmtObjectSimTest, ClearAndEncryptedTransactionsAndStationSwitch) {
+    SimSession session(kTransportScenario);
+
+    ASSERT_TRUE(session.Open(kLocal, SimSession::kDefaultDevicePassword, 2));
+    TRxPacket response;
+    EXPECT_EQ(Transact(kStationInfo, response), kStationInfo + 1);
+    EXPECT_GT(response.size(), 25);  // the station information of the local adapter
+
+    // Switching the station reuses the session; MMV 1 bodies are encrypted,
+    // under the default password or the adapter's own one.
+    ASSERT_TRUE(session.Open(kRemote, SimSession::kDefaultDevicePassword, 1));
+    EXPECT_EQ(Transact(kStationInfo), kStationInfo + 1);
+    ASSERT_TRUE(session.Open(kRemote, kRemotePassword, 1));
+    EXPECT_EQ(Transact(kStationInfo), kStationInfo + 1);
+
+    session.Network().Stop();
+    const auto requests = session.Requests(kStationInfo);
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0]["adapter"], kLocal);
+    EXPECT_EQ(requests[0]["mmv"], 2);
+    EXPECT_TRUE(requests[0]["key"].is_null());
+    EXPECT_EQ(requests[1]["adapter"], kRemote);
+    EXPECT_EQ(requests[1]["mmv"], 1);
+    EXPECT_EQ(requests[1]["key"], "default");
+    EXPECT_EQ(requests[2]["key"], "device");
+    // Each transaction takes the next identifier.
+    EXPECT_EQ(requests[1]["msg_id"].get<int>(), requests[0]["msg_id"].get<int>() + 1);
+    EXPECT_EQ(requests[2]["msg_id"].get<int>(), requests[1]["msg_id"].get<int>() + 1);
+}
+
+TEST(PlcmgmtObjectSimTest, EncryptedRequestsCarryFreshInitialisationVectors) {
+    SimSession session(kTransportScenario);
+    ASSERT_TRUE(session.Open(kRemote, SimSession::kDefaultDevicePassword, 1));
+    ASSERT_EQ(Transact(kStationInfo), kStationInfo + 1);
+    ASSERT_EQ(Transact(kStationInfo), kStationInfo + 1);
+    session.Network().Stop();  // flushes the capture file
+
+    // Requests from the host under 0x8912 with MMV 1: the vector follows the
+    // 22-byte header.
+    std::vector<std::vector<uint8_t>> vectors;
+    unsigned char host[6];
+    for (int i = 0; i < 6; ++i)
+        host[i] = static_cast<unsigned char>(std::stoul(session.HostMac().substr(3 * i, 2), nullptr, 16));
+    for (const auto& frame : plctest::ReadPcapFrames(session.Network().PcapPath()))
+        if (frame.size() >= 38 && std::memcmp(frame.data() + 6, host, 6) == 0 && frame[12] == 0x89 &&
+            frame[13] == 0x12 && frame[14] == 1)
+            vectors.emplace_back(frame.begin() + 22, frame.begin() + 38);
+    ASSERT_EQ(vectors.size(), 2u);
+    EXPECT_NE(vectors[0], vectors[1]);
+}
+
+TEST(PlcmgmtObjectSimTest, WrongDevicePasswordFailsTheTransaction) {
+    SimSession session(kTransportScenario);
+    ASSERT_TRUE(session.Open(kRemote, "NOT-THE-PASSWORD-OF-ANYONE", 1));
+    EXPECT_EQ(Transact(kStationInfo), 0);
+    // Every attempt reached the adapter, which could not open it.
+    session.Network().Stop();
+    size_t refused = 0;
+    for (const auto& event : Events(session, "dropped"))
+        refused += event.value("mmtype", 0) == kStationInfo;
+    EXPECT_EQ(refused, TTxPacket(kStationInfo, kEtherTypeVendorMme).GetRetries());
+
+}
+
+TEST(PlcmgmtObjectSimTest, RetransmitsWhileTheAdapterRestarts) {
+    SimSession session(kTransportScenario);
+    ASSERT_TRUE(session.Open(kLocal, SimSession::kDefaultDevicePassword, 2));
+    ASSERT_EQ(Transact(kRestart), kRestart + 1);
+    // Silent for 300 ms: the first attempts (200 ms apart) get no answer.
+    EXPECT_EQ(Transact(kStationInfo), kStationInfo + 1);
+    session.Network().Stop();
+    size_t unanswered = 0;
+    for (const auto& event : Events(session, "dropped"))
+        unanswered += event.value("mmtype", 0) == kStationInfo;
+    EXPECT_GE(unanswered, 1u);
+    EXPECT_EQ(session.Requests(kStationInfo).size(), 1u);  // the attempt that got through
+}
+
+TEST(PlcmgmtObjectSimTest, DroppedAnswersAreRetriedWithTheSameIdentifier) {
+    SimSession session(kTransportScenario, {"--drop", "0.4", "--seed", "11"});
+    ASSERT_TRUE(session.Open(kLocal, SimSession::kDefaultDevicePassword, 2));
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(Transact(kStationInfo), kStationInfo + 1) << "transaction " << i;
+    session.Network().Stop();
+
+    std::map<int, int> attemptsById;
+    for (const auto& request : session.Requests(kStationInfo))
+        ++attemptsById[request["msg_id"].get<int>()];
+    size_t drops = 0;
+    for (const auto& fault : Events(session, "fault"))
+        drops += fault["kinds"] == nlohmann::json::array({"drop"});
+    EXPECT_EQ(attemptsById.size(), 15u);  // one identifier per transaction
+    int retried = 0;
+    size_t attempts = 0;
+    for (const auto& [id, count] : attemptsById) {
+        retried += count > 1;
+        attempts += static_cast<size_t>(count);
+    }
+    EXPECT_GT(retried, 0);
+    EXPECT_EQ(attempts, 15 + drops);  // each dropped answer cost exactly one more attempt
+}
+
+TEST(PlcmgmtObjectSimTest, ConfirmationsWithWrongIdentifiers) {
+    SimSession session(kTransportScenario, {"--bad-id", "0.5", "--seed", "5"});
+    ASSERT_TRUE(session.Open(kLocal, SimSession::kDefaultDevicePassword, 2));
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(Transact(kStationInfo), kStationInfo + 1) << "transaction " << i;
+    session.Network().Stop();
+
+    // Time of each attempt, and the fault that hit its answer.
+    const auto requests = session.Requests(kStationInfo);
+    std::map<std::pair<int, int>, double> attemptTime;  // (id, attempt) -> time
+    std::map<int, int> attemptCount;
+    for (const auto& request : requests) {
+        const int id = request["msg_id"].get<int>();
+        attemptTime[{id, attemptCount[id]++}] = request["time"].get<double>();
+    }
+    std::map<int, int> faultCount;
+    int late = 0;
+    int unrelated = 0;
+    for (const auto& fault : Events(session, "fault")) {
+        const int id = fault["msg_id"].get<int>();
+        const int attempt = faultCount[id]++;
+        const auto next = attemptTime.find({id, attempt + 1});
+        ASSERT_NE(next, attemptTime.end()) << "a bad answer must lead to another attempt";
+        const double gapMs = (next->second - attemptTime[{id, attempt}]) * 1000;
+        if (fault["kinds"] == nlohmann::json::array({"previous_id"})) {
+            // Ignored: the attempt runs into its time-out (200 ms).
+            EXPECT_GE(gapMs, 150) << "identifier " << id;
+            ++late;
+        } else if (fault["kinds"] == nlohmann::json::array({"unrelated_id"})) {
+            EXPECT_LT(gapMs, 150) << "identifier " << id;  // retried at once
+            ++unrelated;
+        }
+    }
+    EXPECT_GT(late, 0);
+    EXPECT_GT(unrelated, 0);
+}
+
+TEST(PlcmgmtObjectSimTest, ErrorConfirmationEndsTheTransaction) {
+    SimSession session(kTransportScenario);
+    ASSERT_TRUE(session.Open(kRefusing, SimSession::kDefaultDevicePassword, 2));
+    TRxPacket response;
+    ASSERT_EQ(Transact(kStationInfo, response), kMmtypeErrorCnf);
+    tS_APL2C_ERROR_CNF error{};
+    ASSERT_TRUE(SetErrorCNFStruct(&error, response));
+    EXPECT_EQ(error.error_code, 9);
+    EXPECT_EQ(error.error_argument, kStationInfo);
+    session.Network().Stop();
+    EXPECT_EQ(session.Requests(kStationInfo).size(), 1u);  // not retried
+}
+
+TEST(PlcmgmtObjectSimTest, IdentifierWrapsFrom255ToZero) {
+    SimSession session(kTransportScenario);
+    ASSERT_TRUE(session.Open(kLocal, SimSession::kDefaultDevicePassword, 2));
+    for (int i = 0; i < 258; ++i)
+        ASSERT_EQ(Transact(kStationInfo), kStationInfo + 1) << "transaction " << i;
+    session.Network().Stop();
+    const auto requests = session.Requests(kStationInfo);
+    ASSERT_EQ(requests.size(), 258u);
+    for (size_t i = 1; i < requests.size(); ++i)
+        EXPECT_EQ(requests[i]["msg_id"].get<int>(), (requests[i - 1]["msg_id"].get<int>() + 1) % 256);
+    EXPECT_EQ(requests[254]["msg_id"], 255);  // identifiers start at 1
+    EXPECT_EQ(requests[255]["msg_id"], 0);
+}
+
+TEST(PlcmgmtObjectSimTest, HomePlugAvConfirmationsArrive) {
+    SimSession session("two_adapters.json");
+    ASSERT_TRUE(session.Open(kLocal, SimSession::kDefaultDevicePassword, 2));
+    TRxPacket response;
+    EXPECT_EQ(Transact(kHomePlugNetworkStats, response, kEtherTypeHomePlugAv), kHomePlugNetworkStats + 1);
+    ASSERT_GE(response.size(), 1);
+    EXPECT_EQ(response[0], 1);  // the one remote adapter in the network
+    EXPECT_EQ(response.MTYPE(), kEtherTypeHomePlugAv);
+}
+
+// What the channel-monitor subscribers saw.
+struct TMonitorRecord {
+    std::mutex lock;
+    std::vector<std::vector<uint8_t>> plain;
+    std::vector<std::vector<uint8_t>> rich;
+    std::vector<std::vector<uint8_t>> sources;
+};
+TMonitorRecord g_monitor;
+
+void OnMonitorPlain(unsigned char* data, unsigned short len) {
+    std::lock_guard<std::mutex> hold(g_monitor.lock);
+    g_monitor.plain.emplace_back(data, data + len);
+}
+
+void OnMonitorRich(unsigned char* data, unsigned short len, unsigned char* source) {
+    std::lock_guard<std::mutex> hold(g_monitor.lock);
+    g_monitor.rich.emplace_back(data, data + len);
+    g_monitor.sources.emplace_back(source, source + 6);
+}
+
+TEST(PlcmgmtObjectSimTest, FragmentedChannelMonitorIndicationsAreReassembledAndUnpacked) {
+    SimSession session("monitor.json");
+    ASSERT_TRUE(session.Open("02:00:00:00:01:01", SimSession::kDefaultDevicePassword, 2));
+    Subscribe(OnMonitorPlain, kMmtypeChannelMonitorInd);
+    SubscribeRich(OnMonitorRich);
+
+    // Start the monitor towards the adapter itself (address, then options).
+    TTxPacket request(kChannelMonitor, kEtherTypeVendorMme);
+    const unsigned char target[6] = {0x02, 0x00, 0x00, 0x00, 0x01, 0x01};
+    for (unsigned char byte : target)
+        request.Add_Body(byte);
+    TRxPacket response;
+    ASSERT_TRUE(ExecTransaction(request, response));
+
+    // Three indications of 3000 bytes, each sent as three fragments.
+    for (int waited = 0; waited < 200; ++waited) {
+        {
+            std::lock_guard<std::mutex> hold(g_monitor.lock);
+            if (g_monitor.plain.size() >= 3 && g_monitor.rich.size() >= 3)
+                break;
+        }
+        usleep(10000);
+    }
+    Unsubscribe(OnMonitorPlain);
+    UnsubscribeRich(OnMonitorRich);
+
+    std::lock_guard<std::mutex> hold(g_monitor.lock);
+    ASSERT_EQ(g_monitor.plain.size(), 3u);
+    ASSERT_EQ(g_monitor.rich.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        // 3000 bytes less the gaps (32, 13, 32, 13, 32) and the identifier
+        // and sequence bytes the L2 layer takes off.
+        const auto& data = g_monitor.plain[i];
+        EXPECT_EQ(data.size(), 3000u - 122 - 2);
+        EXPECT_EQ(data, g_monitor.rich[i]);
+        EXPECT_EQ(std::count(data.begin(), data.end(), 0xEE), 0) << "a gap byte survived";
+        EXPECT_EQ(g_monitor.sources[i], std::vector<uint8_t>(target, target + 6));
+    }
+}
+
+TEST(PlcmgmtObjectSimTest, CloseJoinsEveryThreadOfTheLibrary) {
+    const size_t before = ThreadCount();
+    {
+        SimSession session(kTransportScenario);
+        ASSERT_TRUE(session.Open(kLocal, SimSession::kDefaultDevicePassword, 2));
+        ASSERT_EQ(Transact(kStationInfo), kStationInfo + 1);
+        EXPECT_GT(ThreadCount(), before);
+        PlcmgmtObject::Destroy();
+        EXPECT_EQ(ThreadCount(), before);
+        PlcmgmtObject::Destroy();  // twice is harmless
+    }
+}
+
+}  // namespace
