@@ -77,21 +77,7 @@ PLCMGMT_API bool GenerateDPW(std::string text, std::string& dpw);
 
 }  // namespace plcmgmt_crypt
 
-extern "C" {
-
-// 1 and the 16-byte key in nmk for a password of 8 to 64 characters;
-// 0 and nothing written otherwise (also for null pointers).
-PLCMGMT_API int plcmgmt_GenerateNMK(const char* npw, unsigned char* nmk);
-// 1 and the 16-byte key in dak for a password of 16 to 64 characters;
-// 0 and nothing written otherwise.
-PLCMGMT_API int plcmgmt_GenerateDAK(const char* dpw, unsigned char* dak);
-// Writes the 7-byte identifier of a 16-byte NMK; null pointers write nothing.
-PLCMGMT_API void plcmgmt_GenerateNID(const unsigned char* nmk, unsigned char level, unsigned char* nid);
-// Drops every ':' from text, upper-cases the rest and writes the device
-// password made from it as a record of at least 65 bytes: the length (19),
-// then a 64-byte text area, cleared, holding the NUL-terminated password.
-// Returns 1; 0 with nothing written for null pointers or a text that is
-// longer than 64 characters without its colons.
-PLCMGMT_API int plcmgmt_GenerateDPW(const char* text, unsigned char* record);
-
-}  // extern "C"
+// The C wrappers plcmgmt_GenerateNMK, plcmgmt_GenerateDAK,
+// plcmgmt_GenerateNID and plcmgmt_GenerateDPW are declared with the rest of
+// the C interface.
+#include "plcmgmt/session.h"

@@ -22,11 +22,6 @@ void ETHER_ATON(const char* text, unsigned char* mac);
 // '0'-'9' give 0-9, 'A'-'F' and 'a'-'f' give 10-15, anything else 0.
 unsigned char convert_ascii_byte(char c);
 
-extern "C" {
-
-// checkMacAddrFormat for C callers: 1 or 0.
-PLCMGMT_API unsigned char plcmgmt_checkMacAddrFormat(const char* text);
-// ETHER_ATON for C callers.
-PLCMGMT_API void plcmgmt_ConvertMACAddress(const char* text, unsigned char* mac);
-
-}  // extern "C"
+// For C callers: plcmgmt_checkMacAddrFormat (checkMacAddrFormat as 1 or 0)
+// and plcmgmt_ConvertMACAddress (ETHER_ATON).
+#include "plcmgmt/session.h"

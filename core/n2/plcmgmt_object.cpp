@@ -67,7 +67,7 @@ void PlcmgmtObject::CreateStack(const char* adapter) {
     m_RawDevice->StartCaptures();
 }
 
-void PlcmgmtObject::DestroyStack() {
+void PlcmgmtObject::DestroyLayers() {
     // From the wire upwards: the capture threads end first, then the
     // receive thread that hands their packets to the layers above.
     TRawDevice::Destroy();
@@ -76,6 +76,10 @@ void PlcmgmtObject::DestroyStack() {
     TEncryptionLayer::Destroy();
     TL2Layer::Destroy();
     TProtocolStack::Destroy();
+}
+
+void PlcmgmtObject::DestroyStack() {
+    DestroyLayers();
     m_RawDevice = nullptr;
     m_FragmentationLayer = nullptr;
     m_ChannelMonFragmentLayer = nullptr;

@@ -31,6 +31,10 @@ public:
     // Safe twice.
     static void Destroy();
 
+    // Destroys every layer of the stack there is, in teardown order; also
+    // those a driver object left behind when building it failed half-way.
+    static void DestroyLayers();
+
     // A copy of text with only the letters a to f upper-cased ("" for null).
     static std::string toUpper(const char* text);
 

@@ -1,0 +1,56 @@
+#include "n3/apfw_sta_get_status.h"
+
+#include <cstddef>
+
+#include "n3/answer_code.h"
+
+namespace {
+
+constexpr size_t kMinAnswerOctets = 4;  // the count and one entry
+constexpr size_t kMaxAnswerOctets = 7;  // the count and two entries
+constexpr uint8_t kMaxEntries = 2;
+
+bool IsFlagByte(uint8_t value) {
+    return value == 0 || value == 1;
+}
+
+// Nothing of an earlier answer may show through a shorter one.
+void ClearEntries(tS_APFW_STA_GET_STATUS_Result& result) {
+    result.num_entries = 0;
+    for (uint8_t i = 0; i < kMaxEntries; ++i) {
+        result.entry_ids[i] = 0;
+        result.flag_a[i] = 0;
+        result.flag_b[i] = 0;
+    }
+}
+
+}  // namespace
+
+int DecodeStaGetStatusConfirmation(TWireReader& in, tS_APFW_STA_GET_STATUS_Result& result) {
+    ClearEntries(result);
+    const size_t length = in.Remaining();
+    if (length < kMinAnswerOctets || (MMV_used != 2 && length > kMaxAnswerOctets))
+        return PLCMGMT_STATUS_UNEXPECTED;
+    result.num_entries = in.ReadU8();
+    if (result.num_entries > kMaxEntries)
+        return PLCMGMT_STATUS_UNEXPECTED;
+    for (uint8_t i = 0; i < result.num_entries; ++i) {
+        result.entry_ids[i] = in.ReadU8();
+        const uint8_t flagA = in.ReadU8();
+        const uint8_t flagB = in.ReadU8();
+        if (!IsFlagByte(flagA) || !IsFlagByte(flagB))
+            return PLCMGMT_STATUS_UNEXPECTED;
+        // The adapter sends 0 for a set flag.
+        result.flag_a[i] = flagA == 0;
+        result.flag_b[i] = flagB == 0;
+    }
+    if (!in.Ok())
+        return PLCMGMT_STATUS_UNEXPECTED;
+    return PLCMGMT_STATUS_DECODED;
+}
+
+void Exec_APFW_STA_GET_STATUS(tS_APFW_STA_GET_STATUS_Result* result) {
+    RunCommandBehindCInterface("Exec_APFW_STA_GET_STATUS", result, [&] {
+        ExecuteCommand(kApfwStaGetStatusMessage, TOctetStream(), result, DecodeStaGetStatusConfirmation);
+    });
+}

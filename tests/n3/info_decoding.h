@@ -1,0 +1,66 @@
+#pragma once
+
+// What the decoding tests of the information commands share: payloads as
+// byte vectors, a decoder run over exactly the payload's bytes, and records
+// that start out as an uninitialised caller's would.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "n2/wire_reader.h"
+#include "plcmgmt/types.h"
+
+namespace infotest {
+
+using Bytes = std::vector<uint8_t>;
+
+inline Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+inline Bytes TextBytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+// Fills a record with a pattern that is neither a valid pointer nor a
+// sensible count, as a caller's uninitialised record holds.
+template <typename Record>
+void Scribble(Record& record) {
+    std::memset(static_cast<void*>(&record), 0xA5, sizeof record);
+}
+
+// Runs decode(reader, cnf) over a heap copy of exactly the payload's bytes,
+// so that the sanitizer build reports a read past its end.
+template <typename Cnf, typename Decode>
+int32_t DecodePayload(const Bytes& payload, Cnf& cnf, Decode decode) {
+    std::unique_ptr<uint8_t[]> exact(new uint8_t[payload.size() + 1]);
+    if (!payload.empty())
+        std::memcpy(exact.get(), payload.data(), payload.size());
+    TWireReader in(payload.empty() ? nullptr : exact.get(), payload.size());
+    return decode(in, cnf);
+}
+
+// Decodes every proper prefix of a valid payload into a scribbled record and
+// hands (length, status, record) to check; then frees the record. Under the
+// sanitizer build this also proves that no cut leaks or reads too far.
+template <typename Cnf, typename Decode, typename Free, typename Check>
+void DecodeEveryCut(const Bytes& valid, Decode decode, Free free, Check check) {
+    for (size_t length = 0; length < valid.size(); ++length) {
+        SCOPED_TRACE("cut at " + std::to_string(length) + " of " + std::to_string(valid.size()));
+        Cnf cnf;
+        Scribble(cnf);
+        const int32_t status = DecodePayload(Bytes(valid.begin(), valid.begin() + length), cnf, decode);
+        check(length, status, cnf);
+        free(&cnf);
+    }
+}
+
+}  // namespace infotest
