@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "n2/raw_device.h"
+#include "support/station_socket.h"
 #include "support/test_network.h"
 
 namespace {
@@ -39,54 +40,7 @@ void RunOrThrow(const std::string& command) {
         throw std::runtime_error("failed: " + command);
 }
 
-// The station side: a plain AF_PACKET socket on the simulated end of the
-// veth pair, opened inside its namespace.
-class TStationSocket {
-public:
-    TStationSocket(const std::string& ns, const std::string& iface) {
-        plctest::ScopedNamespace inside(ns);
-        m_Fd = socket(AF_PACKET, SOCK_RAW, htons(ETH_P_ALL));
-        sockaddr_ll address{};
-        address.sll_family = AF_PACKET;
-        address.sll_protocol = htons(ETH_P_ALL);
-        address.sll_ifindex = static_cast<int>(if_nametoindex(iface.c_str()));
-        m_IfIndex = address.sll_ifindex;
-        if (m_Fd < 0 || bind(m_Fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-            throw std::runtime_error("cannot open a packet socket on " + iface);
-    }
-    ~TStationSocket() { close(m_Fd); }
-
-    void Send(const TBytes& frame) const {
-        sockaddr_ll address{};
-        address.sll_family = AF_PACKET;
-        address.sll_ifindex = m_IfIndex;
-        address.sll_halen = 6;
-        sendto(m_Fd, frame.data(), frame.size(), 0, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    }
-
-    // The next management frame that arrives within two seconds.
-    std::optional<TBytes> Receive() const {
-        const auto deadline = std::chrono::steady_clock::now() + 2s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            pollfd wanted{m_Fd, POLLIN, 0};
-            if (poll(&wanted, 1, 50) <= 0)
-                continue;
-            TBytes frame(2048);
-            const ssize_t length = recv(m_Fd, frame.data(), frame.size(), 0);
-            if (length < 14)
-                continue;
-            frame.resize(static_cast<size_t>(length));
-            const unsigned etherType = frame[12] << 8 | frame[13];
-            if (etherType == 0x8912 || etherType == 0x88E1)
-                return frame;
-        }
-        return std::nullopt;
-    }
-
-private:
-    int m_Fd = -1;
-    int m_IfIndex = 0;
-};
+using TStationSocket = plctest::StationSocket;
 
 TEST(PlcmgmtObjectToUpperTest, RaisesOnlyTheLettersAToF) {
     struct TRow {

@@ -25,6 +25,7 @@
 
 #include "n2/iface_address.h"
 #include "n2/protocol_stack.h"
+#include "support/station_socket.h"
 #include "support/test_network.h"
 
 namespace {
@@ -48,59 +49,7 @@ void RunOrThrow(const std::string& command) {
         throw std::runtime_error("failed: " + command);
 }
 
-// The station side: a plain AF_PACKET socket on the simulated end of the
-// veth pair, opened inside its namespace.
-class TStationSocket {
-public:
-    TStationSocket(const std::string& ns, const std::string& iface) {
-        plctest::ScopedNamespace inside(ns);
-        m_Fd = socket(AF_PACKET, SOCK_RAW, htons(ETH_P_ALL));
-        if (m_Fd < 0)
-            throw std::runtime_error("cannot open a packet socket");
-        sockaddr_ll address{};
-        address.sll_family = AF_PACKET;
-        address.sll_protocol = htons(ETH_P_ALL);
-        address.sll_ifindex = static_cast<int>(if_nametoindex(iface.c_str()));
-        m_IfIndex = address.sll_ifindex;
-        if (bind(m_Fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-            throw std::runtime_error("cannot bind the packet socket to " + iface);
-    }
-    ~TStationSocket() { close(m_Fd); }
-
-    void Send(const TBytes& frame) const {
-        sockaddr_ll address{};
-        address.sll_family = AF_PACKET;
-        address.sll_ifindex = m_IfIndex;
-        address.sll_halen = 6;
-        const ssize_t sent = sendto(m_Fd, frame.data(), frame.size(), 0, reinterpret_cast<const sockaddr*>(&address),
-                                    sizeof address);
-        if (sent != static_cast<ssize_t>(frame.size()))
-            throw std::runtime_error("cannot send a frame of " + std::to_string(frame.size()) + " bytes");
-    }
-
-    // The next management frame that arrives, if one does in time.
-    std::optional<TBytes> Receive() const {
-        const auto deadline = std::chrono::steady_clock::now() + kFrameWait;
-        while (std::chrono::steady_clock::now() < deadline) {
-            pollfd wanted{m_Fd, POLLIN, 0};
-            if (poll(&wanted, 1, 50) <= 0)
-                continue;
-            TBytes frame(2048);
-            const ssize_t length = recv(m_Fd, frame.data(), frame.size(), 0);
-            if (length < 14)
-                continue;
-            frame.resize(static_cast<size_t>(length));
-            const unsigned etherType = frame[12] << 8 | frame[13];
-            if (etherType == 0x8912 || etherType == 0x88E1)
-                return frame;
-        }
-        return std::nullopt;
-    }
-
-private:
-    int m_Fd = -1;
-    int m_IfIndex = 0;
-};
+using TStationSocket = plctest::StationSocket;
 
 // Sits above the raw device and keeps every packet it passes up.
 class TRecordingLayer : public IProtocolLayer {
