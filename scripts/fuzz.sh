@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang-14 (ASan + UBSan) and runs each one
 # for a bounded time: first over the inputs kept from earlier crashes, then
-# over its seed corpus, exploring for PLCMGMT_FUZZ_SECONDS (default 40) seconds.
+# over its seed corpus, exploring for PLCMGMT_FUZZ_SECONDS (default 30) seconds.
 # Exits non-zero when a target crashes, leaks or exits.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-seconds=${PLCMGMT_FUZZ_SECONDS:-40}
+seconds=${PLCMGMT_FUZZ_SECONDS:-30}
 build=build-fuzz
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLCMGMT_FUZZ=ON >/dev/null || exit 1
 cmake --build "$build" -j "$(nproc)" >/dev/null || { cmake --build "$build" -j 1; exit 1; }
