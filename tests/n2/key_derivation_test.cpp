@@ -264,7 +264,8 @@ TEST(KeyDerivationTest, ExportedDpwNormalisesTheTextAndFillsTheRecord) {
         EXPECT_EQ(record, expected);
     }
     // Colons do not count towards the length limit; other characters do.
-    const std::string longest = std::string(64, 'a') + ":::";
+    std::string longest(64, 'a');
+    longest += ":::";
     unsigned char record[65];
     EXPECT_EQ(plcmgmt_GenerateDPW(longest.c_str(), record), 1);
     EXPECT_EQ(plcmgmt_GenerateDPW(std::string(65, 'a').c_str(), record), 0);
