@@ -10,5 +10,7 @@
 #include "plcmgmt/key_commands.h"
 #include "plcmgmt/param_commands.h"
 #include "plcmgmt/qos.h"
+#include "plcmgmt/upgrade.h"
+#include "plcmgmt/diagnostics.h"
 
 #endif

@@ -1,0 +1,89 @@
+#include "n3/apchannel_monitor.h"
+
+#include "n2/plcmgmt_object.h"
+#include "n3/answer_code.h"
+
+namespace {
+
+// The sniffer form is told from the plain one by a zero mode, a zero
+// address and this byte in place of option1.
+constexpr uint8_t kSnifferMarker = 0x0F;
+constexpr size_t kMacOctets = 6;
+
+}  // namespace
+
+TOctetStream EncodeChannelMonitor(const tS_APCHANNEL_MONITOR_REQ& req) {
+    TOctetStream payload;
+    payload.push_back(static_cast<unsigned char>(req.mode));
+    payload.push_back(static_cast<unsigned char>(req.monitor_byte));
+    AppendBytes(payload, req.mac, kMacOctets);
+    payload.push_back(static_cast<unsigned char>(req.option1));
+    payload.push_back(static_cast<unsigned char>(req.option2));
+    payload.push_back(static_cast<unsigned short>(req.option3));
+    return payload;
+}
+
+TOctetStream EncodeChannelMonitorSniffer(uint8_t monitorByte, uint32_t snifferWord, const tS_MAC_ADDRESS& mac,
+                                         uint8_t snifferByte) {
+    TOctetStream payload;
+    payload.push_back(static_cast<unsigned char>(0x00));
+    payload.push_back(static_cast<unsigned char>(monitorByte));
+    for (size_t i = 0; i < kMacOctets; ++i)
+        payload.push_back(static_cast<unsigned char>(0x00));
+    payload.push_back(static_cast<unsigned char>(kSnifferMarker));
+    payload.push_back(static_cast<unsigned int>(snifferWord));
+    AppendBytes(payload, mac.octets, kMacOctets);
+    payload.push_back(static_cast<unsigned char>(snifferByte));
+    return payload;
+}
+
+int DecodeChannelMonitorConfirmation(TWireReader& in, tS_APCHANNEL_MONITOR_Result& result) {
+    const uint8_t byte0 = in.ReadU8();
+    const uint8_t byte1 = in.ReadU8();
+    const std::array<uint8_t, 6> mac = in.ReadMac();
+    const uint8_t byte8 = in.ReadU8();
+    const uint8_t byte9 = in.ReadU8();
+    if (!in.Ok())
+        return PLCMGMT_STATUS_UNEXPECTED;
+    result.answer_byte0 = byte0;
+    result.answer_byte1 = byte1;
+    for (size_t i = 0; i < kMacOctets; ++i)
+        result.mac[i] = mac[i];
+    result.answer_byte8 = byte8;
+    result.answer_byte9 = byte9;
+    return PLCMGMT_STATUS_DECODED;
+}
+
+void handleResponse(const TOctetStream& request, tS_APCHANNEL_MONITOR_Result* result) {
+    ExecuteCommand(kApchannelMonitorMessage, request, result, DecodeChannelMonitorConfirmation);
+}
+
+void Exec_APCHANNEL_MONITOR(tS_APCHANNEL_MONITOR_REQ req, tS_APCHANNEL_MONITOR_Result* result) {
+    RunCommandBehindCInterface("Exec_APCHANNEL_MONITOR", result,
+                               [&] { handleResponse(EncodeChannelMonitor(req), result); });
+}
+
+void Exec_APCHANNEL_MONITOR_SNIFFER(uint8_t monitor_byte, uint32_t sniffer_word, tS_MAC_ADDRESS mac,
+                                    uint8_t sniffer_byte, tS_APCHANNEL_MONITOR_Result* result) {
+    RunCommandBehindCInterface("Exec_APCHANNEL_MONITOR_SNIFFER", result, [&] {
+        handleResponse(EncodeChannelMonitorSniffer(monitor_byte, sniffer_word, mac, sniffer_byte), result);
+    });
+}
+
+void Suscribe_APCHANNEL_MONITOR_IND(void (*callback)(unsigned char* data, unsigned short len)) {
+    CallFromCInterface("Suscribe_APCHANNEL_MONITOR_IND", [&] { Subscribe(callback, kMmtypeChannelMonitorInd); });
+}
+
+void Unsubscribe_APCHANNEL_MONITOR_IND(void (*callback)(unsigned char* data, unsigned short len)) {
+    CallFromCInterface("Unsubscribe_APCHANNEL_MONITOR_IND", [&] { Unsubscribe(callback); });
+}
+
+void Suscribe_Rich_APCHANNEL_MONITOR_IND(void (*callback)(unsigned char* data, unsigned short len,
+                                                          unsigned char* src_mac)) {
+    CallFromCInterface("Suscribe_Rich_APCHANNEL_MONITOR_IND", [&] { SubscribeRich(callback); });
+}
+
+void Unsubscribe_Rich_APCHANNEL_MONITOR_IND(void (*callback)(unsigned char* data, unsigned short len,
+                                                            unsigned char* src_mac)) {
+    CallFromCInterface("Unsubscribe_Rich_APCHANNEL_MONITOR_IND", [&] { UnsubscribeRich(callback); });
+}

@@ -1,0 +1,21 @@
+#include "n3/apfw_tr069_enable_plc.h"
+
+#include "n3/answer_code.h"
+
+namespace {
+
+constexpr uint8_t kHighestEnablePlcCode = 1;
+
+}  // namespace
+
+int DecodeTr069EnablePlcConfirmation(TWireReader& in, tS_APFW_TR069_ENABLE_PLC_Result& result) {
+    return DecodeAnswerCode(in, kHighestEnablePlcCode, result.result_code);
+}
+
+void Exec_APFW_TR069_ENABLE_PLC(uint8_t enable, tS_APFW_TR069_ENABLE_PLC_Result* result) {
+    RunCommandBehindCInterface("Exec_APFW_TR069_ENABLE_PLC", result, [&] {
+        TOctetStream payload;
+        payload.push_back(static_cast<unsigned char>(enable));
+        ExecuteCommand(kApfwTr069EnablePlcMessage, payload, result, DecodeTr069EnablePlcConfirmation);
+    });
+}

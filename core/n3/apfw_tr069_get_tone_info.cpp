@@ -1,0 +1,27 @@
+#include "n3/apfw_tr069_get_tone_info.h"
+
+#include <iterator>
+
+#include "n3/answer_code.h"
+
+TOctetStream EncodeTr069GetToneInfo(const tS_MAC_ADDRESS& station) {
+    TOctetStream payload;
+    AppendBytes(payload, station.octets, std::size(station.octets));
+    return payload;
+}
+
+int DecodeTr069GetToneInfoConfirmation(TWireReader& in, tS_APFW_TR069_GET_TONE_INFO_Result& result) {
+    const uint16_t toneCount = in.ReadU16Le();
+    if (!in.Ok() || in.Remaining() < std::size(result.tone_data))
+        return PLCMGMT_STATUS_UNEXPECTED;
+    result.tone_count = toneCount;
+    in.ReadBytes(result.tone_data, std::size(result.tone_data));
+    return PLCMGMT_STATUS_DECODED;
+}
+
+void Exec_APFW_TR069_GET_TONE_INFO(tS_MAC_ADDRESS station, tS_APFW_TR069_GET_TONE_INFO_Result* result) {
+    RunCommandBehindCInterface("Exec_APFW_TR069_GET_TONE_INFO", result, [&] {
+        ExecuteCommand(kApfwTr069GetToneInfoMessage, EncodeTr069GetToneInfo(station), result,
+                       DecodeTr069GetToneInfoConfirmation);
+    });
+}

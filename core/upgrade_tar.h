@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "plcmgmt/upgrade.h"
+
+// Reading firmware packages: tar archives of image files, in 512-byte blocks.
+
+// A package holds at most this many members; names are shorter than
+// kMaxMemberNameOctets. A package beyond either limit is refused whole.
+inline constexpr size_t kMaxPackageMembers = 10;
+inline constexpr size_t kMaxMemberNameOctets = 512;
+
+// Names of the members in archive order, written or skipped.
+using TMemberNames = std::vector<std::string>;
+
+// The octal number in a header field of width bytes: leading characters
+// that are no octal digits are skipped, reading stops at the first other
+// character or the end of the field.
+uint64_t parseoct(const char* field, size_t width);
+
+// Creates path (one trailing '/' removed), creating missing parents first;
+// an existing directory counts as created. Prints "Could not create
+// directory <path>" and returns false when it cannot.
+bool create_dir(const std::string& path);
+
+// Extracts the package read from file into directory, which must exist.
+// path names the package in messages. Returns the number of members, 0 for
+// an unreadable or refused package: a short block, a bad header checksum, a
+// link, a name that is empty, absolute or has a ".." component (it could
+// reach outside directory), or more members than the name list holds.
+// What was written before a refusal stays in directory for the caller to
+// remove.
+int untar(FILE* file, const char* path, const std::string& directory, TMemberNames& names);
+
+// The kind of a package member, recognised by substrings of its name; false
+// (kind unchanged) when the name is not recognised.
+bool getFileTypeFromFilename(const char* fileName, tE_UpgradeType* kind);
