@@ -1,0 +1,96 @@
+// The tool's own text handling: chip and firmware texts from the station
+// information, the command line, and the checks of what a user types.
+#include <gtest/gtest.h>
+
+#include "chip_text.h"
+#include "cli_options.h"
+#include "exit_codes.h"
+#include "text_values.h"
+
+namespace {
+
+using namespace plccli;
+
+TEST(ChipTextTest, ChipIdentifierFromChipWord) {
+    struct Row {
+        const char* name;
+        uint32_t chipWord;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"new family, model 0x24E", 0x017F024E, "KRLN605"},
+        {"new family, model 0x24F", 0x017F024F, "KRLN603"},
+        {"new family, other model", 0x017F0250, "KRLN"},
+        // Bits 12-15 belong to neither field: only bits 0-11 name the model.
+        {"new family, model bits above 11 ignored", 0x017FF24E, "KRLN605"},
+        // Bits 28-31 lie outside the family field.
+        {"family field is bits 16-27", 0xF17F024F, "KRLN603"},
+        {"old chip, model byte 3", 0x00000003, "KRLN321"},
+        {"old chip, model byte 6", 0x00000006, "KRLN321"},
+        {"old chip, model byte 5", 0x00000005, "KRLN"},
+        {"old chip, 6 above the low byte", 0x00000106, "KRLN321"},
+        {"model 0x24E without the family", 0x0000024E, "KRLN"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ChipIdentifier(row.chipWord), row.expected);
+    }
+}
+
+TEST(ChipTextTest, FirmwareTextAndChipParameters) {
+    EXPECT_EQ(FirmwareText(0x00020A03), "2.10.3");
+    EXPECT_EQ(FirmwareText(0xFFFFFFFF), "255.255.255");  // bits 24-31 are not part of it
+    EXPECT_EQ(QosParameterFor("KRLN321").param_id, 70);
+    EXPECT_EQ(QosParameterFor("KRLN321").format, 0u);
+    EXPECT_EQ(QosParameterFor("KRLN605").param_id, 105);
+    EXPECT_EQ(StandbyParameterFor("KRLN321"), 92);
+    EXPECT_EQ(StandbyParameterFor("KRLN"), 41);
+}
+
+TEST(TextValuesTest, MacTextsAreNormalisedOrRefused) {
+    EXPECT_EQ(NormaliseMacText("0:1f:84:a:0:1"), "00:1F:84:0A:00:01");
+    EXPECT_EQ(NormaliseMacText("00:1F:84:10:00:01"), "00:1F:84:10:00:01");
+    for (const char* bad : {"", "00:1F:84:10:00", "00:1F:84:10:00:01:02", "00-1F-84-10-00-01", "00:1F:84:10:00:0G",
+                            "001:F:84:10:00:01"}) {
+        SCOPED_TRACE(bad);
+        try {
+            NormaliseMacText(bad);
+            ADD_FAILURE() << "accepted";
+        } catch (const CliFailure& failure) {
+            EXPECT_EQ(failure.Code(), ExitCode::kUsage);
+        }
+    }
+}
+
+TEST(TextValuesTest, NumbersWithinTheirLimit) {
+    EXPECT_EQ(ParseUnsigned("0", 10, "n"), 0u);
+    EXPECT_EQ(ParseUnsigned("0xffFF", 0xFFFF, "n"), 0xFFFFu);
+    EXPECT_EQ(ParseUnsigned("4294967295", 0xFFFFFFFF, "n"), 0xFFFFFFFFu);
+    for (const char* bad : {"", "0x", "-1", "1.5", "65536", "0x10000", "99999999999999999999", "12a"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(ParseUnsigned(bad, 0xFFFF, "n"), CliFailure);
+    }
+}
+
+TEST(CliOptionsTest, OptionsAnywhereAndErrors) {
+    const CliOptions options = ParseCommandLine(
+        {"--json", "param", "set", "local", "41", "--width=2", "0x803C", "--iface", "eth1", "--timeout", "200"});
+    EXPECT_EQ(options.command, "param");
+    EXPECT_EQ(options.arguments, (std::vector<std::string>{"set", "local", "41", "0x803C"}));
+    EXPECT_TRUE(options.json);
+    EXPECT_EQ(options.iface, "eth1");
+    EXPECT_EQ(options.width, 2u);
+    EXPECT_EQ(options.discoveryMs, 200u);
+    // After "--" a word that starts with '-' is an argument.
+    EXPECT_EQ(ParseCommandLine({"keys", "nmk", "--", "--secret--"}).arguments,
+              (std::vector<std::string>{"nmk", "--secret--"}));
+
+    const std::vector<std::vector<std::string>> bad = {
+        {"info", "--bogus"}, {"info", "--iface"}, {"--mmv", "256"}, {"--width", "5"}, {"--width", "0"}};
+    for (const auto& words : bad) {
+        SCOPED_TRACE(words[1]);
+        EXPECT_THROW(ParseCommandLine(words), CliFailure);
+    }
+}
+
+}  // namespace

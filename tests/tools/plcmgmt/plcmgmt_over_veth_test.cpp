@@ -1,0 +1,395 @@
+// The built plcmgmt program against plcsim: each run goes into the host
+// namespace of a fresh simulated network, as a user would start it there.
+// Text and JSON outputs are compared with the files in golden/, with the
+// host interface's name and MAC (new for every network) masked. Set
+// PLCMGMT_UPDATE_GOLDEN=1 to rewrite the golden files from the outputs.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/sim_network.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using plctest::SimNetwork;
+
+constexpr const char* kLocal = "02:00:00:00:00:01";
+constexpr const char* kRemote = "02:00:00:00:00:02";
+constexpr const char* kRemotePassword = "REMOTE-DEVICE-PASSWORD";
+constexpr unsigned short kSetKey = 0xA018;
+
+std::string Scenario(const std::string& name) {
+    return std::string(PLCMGMT_SOURCE_DIR) + "/tools/plcsim/scenarios/" + name;
+}
+
+std::string TestData(const std::string& name) {
+    return std::string(PLCMGMT_CLI_TEST_DIR) + "/data/" + name;
+}
+
+std::string ShellQuoted(const std::string& word) {
+    std::string quoted = "'";
+    for (char c : word)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+struct CliRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs plcmgmt with arguments in the host namespace of network. prefix goes
+// between the namespace and the program (e.g. a change of user).
+CliRun RunCli(const SimNetwork& network, const std::vector<std::string>& arguments,
+              const std::vector<std::string>& prefix = {}) {
+    plctest::TempDir directory;
+    std::string command = "cd / && ip netns exec " + ShellQuoted(network.HostNamespace());
+    for (const std::string& word : prefix)
+        command += " " + ShellQuoted(word);
+    command += " " + ShellQuoted(PLCMGMT_CLI_PATH);
+    for (const std::string& word : arguments)
+        command += " " + ShellQuoted(word);
+    command += " 2>" + ShellQuoted(directory.File("err"));
+    CliRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    char buffer[4096];
+    size_t read = 0;
+    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.out.append(buffer, read);
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = plctest::ReadFile(directory.File("err"));
+    return run;
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+std::string Masked(std::string text, const SimNetwork& network) {
+    ReplaceAll(text, network.HostInterface(), "<HOST_IF>");
+    ReplaceAll(text, network.HostMac(), "<HOST_MAC>");
+    return text;
+}
+
+void ExpectGolden(const std::string& name, const std::string& actual) {
+    const std::string path = std::string(PLCMGMT_CLI_TEST_DIR) + "/golden/" + name;
+    if (std::getenv("PLCMGMT_UPDATE_GOLDEN") != nullptr) {
+        std::ofstream(path) << actual;
+        return;
+    }
+    EXPECT_EQ(actual, plctest::ReadFile(path)) << "golden file " << path;
+}
+
+// Commands that leave the simulated network as it was, so one network
+// serves them all.
+TEST(PlcmgmtOverVethTest, ReadingCommandsMatchGoldenFiles) {
+    SimNetwork network(Scenario("two_adapters.json"));
+    struct Row {
+        const char* golden;
+        std::vector<std::string> arguments;
+    };
+    const Row rows[] = {
+        {"adapters.txt", {"adapters"}},
+        {"adapters.json", {"adapters", "--json"}},
+        {"discover.txt", {"discover"}},
+        {"discover.json", {"discover", "--json"}},
+        {"info_local.txt", {"info", "local"}},
+        {"info_remote.json", {"info", kRemote, "--json"}},
+        {"stats.txt", {"stats", kLocal}},
+        {"stats.json", {"--json", "stats", "local"}},
+        {"topology.txt", {"topology"}},
+        {"topology.json", {"topology", "--json"}},
+        {"param_get.txt", {"param", "get", "local", "41"}},
+        {"param_get.json", {"param", "get", "local", "41", "--json"}},
+        {"standby_get_remote.txt", {"standby", "get", kRemote}},
+        {"standby_get_remote.json", {"standby", "get", kRemote, "--json"}},
+        {"qos_get.json", {"qos", "get", kLocal, "--json"}},
+        {"check_dpw.txt", {"check-dpw", kRemote, kRemotePassword}},
+        {"keys_nmk.txt", {"keys", "nmk", "HomePlugAV"}},
+        {"keys_dak.json", {"keys", "dak", kRemotePassword, "--json"}},
+        {"keys_nid.txt", {"keys", "nid", "HomePlugAV"}},
+        {"keys_dpw.txt", {"keys", "dpw", kRemote}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.golden);
+        const CliRun run = RunCli(network, row.arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        ExpectGolden(row.golden, Masked(run.out, network));
+    }
+}
+
+TEST(PlcmgmtOverVethTest, SetNmkMovesTheRemoteAdapterOutOfTheNetwork) {
+    SimNetwork network(Scenario("two_adapters.json"));
+    // A wrong device password is caught before anything is written.
+    CliRun run = RunCli(network, {"set-nmk", kRemote, "AnotherNetwork", "--dpw", "WRONG-DEVICE-PASSWORD"});
+    EXPECT_EQ(run.exitCode, 8);
+    EXPECT_NE(run.err.find("does not match the device key of 02:00:00:00:00:02; nothing was written"),
+              std::string::npos)
+        << run.err;
+    for (const auto& request : network.ReadRequests())
+        EXPECT_NE(request.value("mmtype", 0), kSetKey);
+
+    run = RunCli(network, {"set-nmk", kRemote, "AnotherNetwork", "--dpw", kRemotePassword, "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ExpectGolden("set_nmk.json", run.out);
+    bool keyWritten = false;
+    for (const auto& request : network.ReadRequests())
+        keyWritten |= request.value("mmtype", 0) == kSetKey && request.value("adapter", "") == kRemote;
+    EXPECT_TRUE(keyWritten);
+
+    // The local adapter no longer shares its key with the remote one.
+    run = RunCli(network, {"stats", "local"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.find(kRemote), std::string::npos) << run.out;
+    // Back in the same network under the local adapter's key.
+    run = RunCli(network, {"set-nmk", kLocal, "AnotherNetwork"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    run = RunCli(network, {"stats", "local"});
+    EXPECT_NE(run.out.find(kRemote), std::string::npos) << run.out;
+}
+
+TEST(PlcmgmtOverVethTest, WritesAreReadBack) {
+    SimNetwork network(Scenario("two_adapters.json"));
+    struct Row {
+        const char* name;
+        std::vector<std::string> write;
+        std::vector<std::string> read;
+        const char* expected;  // in the read's JSON
+    };
+    const Row rows[] = {
+        {"parameter", {"param", "set", "local", "41", "--width", "2", "0x803C"}, {"param", "get", "local", "41"},
+         "\"values\": [\n    32828\n  ]"},
+        {"qos priority", {"qos", "set", kRemote, "2"}, {"qos", "get", kRemote}, "\"unicast_priority\": 2"},
+        {"qos cleared", {"qos", "clear", kRemote}, {"qos", "get", kRemote}, "\"rules\": []"},
+        // The remote adapter is a KRLN321: its standby lives in parameter 92.
+        {"standby off", {"standby", "set", kRemote, "off"}, {"param", "get", kRemote, "92"},
+         "\"values\": [\n    60\n  ]"},
+        {"factory settings back", {"factory-reset", kRemote}, {"standby", "get", kRemote}, "\"standby\": true"},
+        {"restart", {"restart", kLocal}, {"info", "local"}, "\"firmware\": \"1.2.3\""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CliRun write = RunCli(network, row.write);
+        EXPECT_EQ(write.exitCode, 0) << write.err;
+        std::vector<std::string> read = row.read;
+        read.push_back("--json");
+        const CliRun readBack = RunCli(network, read);
+        EXPECT_EQ(readBack.exitCode, 0) << readBack.err;
+        EXPECT_NE(readBack.out.find(row.expected), std::string::npos) << readBack.out;
+    }
+    // A write that changes the parameter's width is refused by the adapter.
+    const CliRun refused = RunCli(network, {"param", "set", "local", "41", "--width", "1", "1"});
+    EXPECT_EQ(refused.exitCode, 8);
+    EXPECT_NE(refused.err.find("refused the values for parameter 41"), std::string::npos) << refused.err;
+}
+
+TEST(PlcmgmtOverVethTest, FailuresGiveMessagesAndExitCodes) {
+    SimNetwork network(TestData("refusing_restart.json"));
+    struct Row {
+        const char* name;
+        std::vector<std::string> prefix;
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"no permission", {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--inh-caps=-all"},
+         {"discover"}, 3, "plcmgmt: no permission to capture and send raw Ethernet frames: run plcmgmt as root, or "
+                          "grant it the capabilities once with 'sudo setcap cap_net_raw,cap_net_admin+ep"},
+        {"unknown interface", {}, {"discover", "--iface", "nosuch0"}, 4,
+         "plcmgmt: no Ethernet adapter named 'nosuch0' on this host (plcmgmt adapters lists them)\n"},
+        {"unknown interface MAC", {}, {"discover", "--iface", "02:00:00:AA:BB:CC"}, 4,
+         "no Ethernet adapter named '02:00:00:AA:BB:CC'"},
+        {"bad MAC text", {}, {"info", "02:00:00:00:00:0G"}, 2,
+         "plcmgmt: '02:00:00:00:00:0G' is not a MAC address: expected six hexadecimal pairs joined by ':', as "
+         "00:1F:84:10:00:01\n"},
+        {"network password too short", {}, {"set-nmk", "local", "short"}, 2,
+         "plcmgmt: the network password has 5 characters; it must have 8 to 64\n"},
+        {"device password too short", {}, {"check-dpw", "local", "TOO-SHORT"}, 2,
+         "plcmgmt: the device password has 9 characters; it must have 16 to 64\n"},
+        {"--dpw too long", {}, {"info", "local", "--dpw", std::string(65, 'A')}, 2,
+         "the device password given with --dpw has 65 characters"},
+        {"unknown command", {}, {"frobnicate"}, 2, "plcmgmt: unknown command 'frobnicate' (see plcmgmt --help)\n"},
+        {"missing word", {}, {"param", "get", "local"}, 2, "plcmgmt: usage: plcmgmt [OPTIONS] param get DEVICE ID\n"},
+        {"device error confirmation", {}, {"restart", "local"}, 7,
+         "plcmgmt: 02:00:00:00:00:01 refused the restart request with an error confirmation (code 1, subcode 0, "
+         "argument 0xA020)\n"},
+        {"wrong device password", {}, {"check-dpw", kRemote, "NOT-THE-REMOTE-PASSWORD"}, 8,
+         "plcmgmt: the device password does not match the device key of 02:00:00:00:00:02\n"},
+        {"time-out", {}, {"info", "02:00:00:00:00:09"}, 6,
+         "plcmgmt: time-out: 02:00:00:00:00:09 did not answer the station information request\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CliRun run = RunCli(network, row.arguments, row.prefix);
+        EXPECT_EQ(run.exitCode, row.exitCode) << run.err;
+        EXPECT_NE(Masked(run.err, network).find(row.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+
+    // With the simulator gone nothing answers discovery, on the named host
+    // adapter or on any.
+    network.Stop();
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "named host adapter" : "any host adapter");
+        std::vector<std::string> arguments = {"discover", "--timeout", "200"};
+        if (named)
+            arguments.insert(arguments.end(), {"--iface", network.HostInterface()});
+        const CliRun run = RunCli(network, arguments);
+        EXPECT_EQ(run.exitCode, 5) << run.err;
+        EXPECT_NE(run.err.find("no power-line adapter answered discovery"), std::string::npos) << run.err;
+    }
+}
+
+size_t CountOf(const std::string& text, const std::string& word) {
+    size_t count = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size()))
+        ++count;
+    return count;
+}
+
+// An image whose bytes differ from block to block, so a block out of place
+// or lost shows in the comparison.
+std::string ImageOf(size_t octets, unsigned seed) {
+    std::string image(octets, '\0');
+    for (size_t at = 0; at < octets; ++at)
+        image[at] = static_cast<char>((at * 7 + at / 512 + seed) & 0xFF);
+    return image;
+}
+
+TEST(PlcmgmtOverVethTest, UpgradeLoadsTheImageByteForByte) {
+    SimNetwork network(Scenario("two_adapters.json"));
+    plctest::TempDir directory;
+    // 1300 bytes: two full blocks and a partial one; 1024: the empty last block.
+    const std::string firmware = ImageOf(1300, 1);
+    const std::string configuration = ImageOf(1024, 2);
+    std::ofstream(directory.File("firmware.bin"), std::ios::binary) << firmware;
+    std::ofstream(directory.File("config.bin"), std::ios::binary) << configuration;
+
+    CliRun run = RunCli(network, {"upgrade", "local", directory.File("firmware.bin"), "--kind", "binimage"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "Loaded " + directory.File("firmware.bin") + " (binimage, 1300 bytes) into " + kLocal + "\n");
+    // Not a terminal: plain lines, from the start request to the last block.
+    EXPECT_NE(run.err.find("upgrade: " + directory.File("firmware.bin") + ": 0 of "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(" blocks (100%)\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\r'), std::string::npos) << run.err;
+
+    run = RunCli(network, {"upgrade", kLocal, directory.File("config.bin"), "--kind", "paramconfig00", "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "{\n  \"device\": \"02:00:00:00:00:01\",\n  \"file\": \"" + directory.File("config.bin") +
+                           "\",\n  \"kind\": \"paramconfig00\",\n  \"octets\": 1024\n}\n");
+
+    // The simulator writes the images it assembled when it ends.
+    EXPECT_EQ(network.Stop(), 0);
+    EXPECT_EQ(plctest::ReadFile(network.UpgradeDir() + "/binimage"), firmware);
+    EXPECT_EQ(plctest::ReadFile(network.UpgradeDir() + "/paramconfig00"), configuration);
+}
+
+TEST(PlcmgmtOverVethTest, UpgradeFailuresGiveMessagesAndExitCodes) {
+    SimNetwork network(Scenario("two_adapters.json"));
+    plctest::TempDir directory;
+    std::ofstream(directory.File("not_a_package"), std::ios::binary) << "neither tar nor image";
+    std::ofstream(directory.File("image.bin"), std::ios::binary) << ImageOf(100, 3);
+    struct Row {
+        const char* name;
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string message;
+    };
+    const Row rows[] = {
+        {"missing file", {"upgrade", "local", directory.File("missing.bin"), "--kind", "binimage"}, 2,
+         "plcmgmt: cannot read the file '" + directory.File("missing.bin") + "'\n"},
+        {"a directory", {"upgrade", "local", directory.Path(), "--kind", "binimage"}, 2, "cannot read the file"},
+        {"unknown kind", {"upgrade", "local", directory.File("image.bin"), "--kind", "firmware"}, 2,
+         "plcmgmt: unknown image kind 'firmware'; the kinds are binimage, paramconfig00,"},
+        {"not a package", {"upgrade", "local", directory.File("not_a_package")}, 2,
+         directory.File("not_a_package") + " cannot be loaded: Cannot "},
+        {"no answer", {"upgrade", "02:00:00:00:00:09", directory.File("image.bin"), "--kind", "raw"}, 6,
+         "time-out: 02:00:00:00:00:09 did not answer the upgrade request (Link is down)"},
+        {"missing word", {"upgrade", "local"}, 2, "plcmgmt: usage: plcmgmt [OPTIONS] upgrade DEVICE FILE\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CliRun run = RunCli(network, row.arguments);
+        EXPECT_EQ(run.exitCode, row.exitCode) << run.err;
+        EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+// Starts plcmgmt monitor in the host namespace with its output in outPath;
+// returns its process id (ip netns exec becomes the program).
+pid_t StartMonitor(const SimNetwork& network, const std::vector<std::string>& arguments, const std::string& outPath) {
+    const pid_t child = fork();
+    if (child != 0)
+        return child;
+    std::vector<std::string> words = {"ip", "netns", "exec", network.HostNamespace(), PLCMGMT_CLI_PATH, "monitor"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    if (std::freopen(outPath.c_str(), "w", stdout) == nullptr)
+        _exit(127);
+    execvp("ip", argv.data());
+    _exit(127);
+}
+
+TEST(PlcmgmtOverVethTest, MonitorPrintsIndicationsUntilTerminated) {
+    SimNetwork network(Scenario("monitor.json"));
+    constexpr const char* kMonitored = "02:00:00:00:01:01";
+    struct Row {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* channelMonitorLine;
+        const char* coreDumpLine;
+        const char* summary;
+    };
+    const Row rows[] = {
+        {"text", {kMonitored, "--coredump"}, "channel_monitor from 02:00:00:00:01:01: ", "coredump: ",
+         "Stopped by SIGTERM: 3 channel-monitor and 2 core-dump indications\n"},
+        {"json", {"local", "--coredump", "--json"}, "{\"event\":\"channel_monitor\",\"from\":\"02:00:00:00:01:01\"",
+         "{\"event\":\"coredump\"", "\"channel_monitor_indications\": 3,\n  \"coredump_indications\": 2\n}\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        plctest::TempDir directory;
+        const std::string outPath = directory.File("out");
+        const pid_t monitor = StartMonitor(network, row.arguments, outPath);
+        ASSERT_GT(monitor, 0);
+        std::string out;
+        for (int wait = 0; wait < 200; ++wait) {
+            out = plctest::ReadFile(outPath);
+            if (CountOf(out, row.channelMonitorLine) >= 3 && CountOf(out, row.coreDumpLine) >= 2)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        kill(monitor, SIGTERM);
+        int status = 0;
+        ASSERT_EQ(waitpid(monitor, &status, 0), monitor);
+        out = plctest::ReadFile(outPath);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << out;
+        EXPECT_EQ(CountOf(out, row.channelMonitorLine), 3u) << out;
+        EXPECT_EQ(CountOf(out, row.coreDumpLine), 2u) << out;
+        EXPECT_NE(out.find(row.summary), std::string::npos) << out;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+#include "adapter_link.h"
+
+#include <arpa/inet.h>
+#include <linux/if_ether.h>
+#include <net/if.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "exit_codes.h"
+#include "text_values.h"
+
+namespace plccli {
+
+namespace {
+
+// Node types 0 and 1 are the KRLN adapters; the first of them is the local
+// one, otherwise the last that answered.
+bool IsKrlnNode(uint32_t nodeType) {
+    return nodeType == 0 || nodeType == 1;
+}
+
+std::vector<DiscoveredAdapter> Discover(const HostAdapter& host, unsigned discoveryMs) {
+    std::vector<DiscoveredAdapter> found;
+    ts_corvo_node* nodes = plcmgmt_discovery(host.mac.c_str(), discoveryMs);
+    for (const ts_corvo_node* node = nodes; node != nullptr; node = node->next)
+        found.push_back({MacText(node->mac), node->node_type, node->mmv, node->info ? node->info : ""});
+    plcmgmt_freediscoveryinfo(nodes);
+    return found;
+}
+
+const DiscoveredAdapter& ChooseLocalAdapter(const std::vector<DiscoveredAdapter>& found) {
+    for (const DiscoveredAdapter& adapter : found)
+        if (IsKrlnNode(adapter.nodeType))
+            return adapter;
+    return found.back();
+}
+
+bool MatchesInterface(const HostAdapter& host, const std::string& wanted) {
+    if (host.name == wanted)
+        return true;
+    return plcmgmt_checkMacAddrFormat(wanted.c_str()) == 1 && NormaliseMacText(wanted) == host.mac;
+}
+
+HostAdapter FindNamedHost(const std::vector<HostAdapter>& hosts, const std::string& wanted) {
+    for (const HostAdapter& host : hosts)
+        if (MatchesInterface(host, wanted))
+            return host;
+    const bool existsWithoutAddress = if_nametoindex(wanted.c_str()) != 0;
+    throw CliFailure(ExitCode::kUnknownInterface,
+                     existsWithoutAddress
+                         ? "interface '" + wanted + "' has no Ethernet address usable for power-line management"
+                         : "no Ethernet adapter named '" + wanted + "' on this host (plcmgmt adapters lists them)");
+}
+
+}  // namespace
+
+DeviceArgument ParseDeviceArgument(const std::string& text) {
+    if (text == "local")
+        return {};
+    return {NormaliseMacText(text)};
+}
+
+std::vector<HostAdapter> ListHostAdapters() {
+    std::vector<HostAdapter> hosts;
+    net_dev* devices = plcmgmt_findalldevs(1);
+    for (const net_dev* device = devices; device != nullptr; device = device->next) {
+        HostAdapter host{device->index, device->name, device->mac, device->description, {}};
+        for (const net_dev_address* address = device->addresses; address != nullptr; address = address->next)
+            host.ipv4.push_back(address->address);
+        hosts.push_back(host);
+    }
+    plcmgmt_freealldevs(devices);
+    return hosts;
+}
+
+void CheckCapturePermission() {
+    const int probe = socket(AF_PACKET, SOCK_RAW, htons(ETH_P_ALL));
+    if (probe >= 0) {
+        close(probe);
+        return;
+    }
+    if (errno == EPERM || errno == EACCES)
+        throw CliFailure(ExitCode::kNoPermission,
+                         "no permission to capture and send raw Ethernet frames: run plcmgmt as root, or grant it "
+                         "the capabilities once with 'sudo setcap cap_net_raw,cap_net_admin+ep PATH-OF-plcmgmt'");
+    throw CliFailure(ExitCode::kFailure,
+                     std::string("cannot open a raw packet socket: ") + std::strerror(errno));
+}
+
+void CheckStatus(int32_t status, const tS_APL2C_ERROR_CNF& error, const std::string& device,
+                 const std::string& request) {
+    switch (status) {
+    case PLCMGMT_STATUS_DECODED:
+        return;
+    case PLCMGMT_STATUS_NO_CONFIRMATION:
+        throw CliFailure(ExitCode::kTimeout,
+                         "time-out: " + device + " did not answer the " + request + " request");
+    case PLCMGMT_STATUS_ERROR_CNF:
+        throw CliFailure(ExitCode::kDeviceError,
+                         device + " refused the " + request + " request with an error confirmation (code " +
+                             std::to_string(error.error_code) + ", subcode " + std::to_string(error.error_subcode) +
+                             ", argument " + HexWord(error.error_argument, 4) + ")");
+    default:
+        throw CliFailure(ExitCode::kDeviceError,
+                         device + " answered the " + request + " request with an unexpected or malformed message");
+    }
+}
+
+AdapterLink::AdapterLink(const CliOptions& options) : m_Options(options) {
+    CheckCapturePermission();
+    const std::vector<HostAdapter> hosts = ListHostAdapters();
+    if (!options.iface.empty()) {
+        m_Host = FindNamedHost(hosts, options.iface);
+        m_Discovered = Discover(m_Host, options.discoveryMs);
+        if (m_Discovered.empty())
+            throw CliFailure(ExitCode::kNoAdapter, "no power-line adapter answered discovery on " + m_Host.name +
+                                                       " within " + std::to_string(options.discoveryMs) + " ms");
+    } else {
+        std::vector<std::string> answering;
+        for (const HostAdapter& host : hosts) {
+            std::vector<DiscoveredAdapter> found = Discover(host, options.discoveryMs);
+            if (found.empty())
+                continue;
+            answering.push_back(host.name);
+            m_Host = host;
+            m_Discovered = std::move(found);
+        }
+        if (answering.empty())
+            throw CliFailure(ExitCode::kNoAdapter,
+                             "no power-line adapter answered discovery on any of the " + std::to_string(hosts.size()) +
+                                 " Ethernet adapters within " + std::to_string(options.discoveryMs) +
+                                 " ms (choose one with --iface)");
+        if (answering.size() > 1) {
+            std::string names;
+            for (const std::string& name : answering)
+                names += (names.empty() ? "" : ", ") + name;
+            throw CliFailure(ExitCode::kUnknownInterface,
+                             "power-line adapters answer on several Ethernet adapters (" + names +
+                                 "): choose one with --iface");
+        }
+    }
+    const DiscoveredAdapter& local = ChooseLocalAdapter(m_Discovered);
+    m_LocalMac = local.mac;
+    m_Mmv = options.mmv ? *options.mmv : local.mmv;
+}
+
+AdapterLink::~AdapterLink() {
+    if (m_LibraryStarted)
+        plcmgmt_close();
+}
+
+void AdapterLink::Open(const std::string& deviceMac, const std::optional<std::string>& devicePassword) {
+    if (!m_LibraryStarted) {
+        if (plcmgmt_ini_iface(m_Host.name.c_str()) == nullptr)
+            throw CliFailure(ExitCode::kFailure, "the library could not start capturing on " + m_Host.name);
+        m_LibraryStarted = true;
+    }
+    plcmgmt_set_mmv(static_cast<uint8_t>(m_Mmv));
+    const std::string password = devicePassword ? *devicePassword : kDefaultDevicePassword;
+    const auto open = m_Options.legacyKeys ? plcmgmt_open_by_devicename_Legacy : plcmgmt_open_by_devicename;
+    if (open(m_Host.name.c_str(), deviceMac.c_str(), password.c_str()) != 1)
+        throw CliFailure(ExitCode::kFailure, "the library could not address " + deviceMac + " through " + m_Host.name);
+}
+
+}  // namespace plccli
