@@ -94,6 +94,9 @@ Json RunMonitor(const CliOptions& options, const Words& words) {
     link.Open(mac, options.devicePassword);
     int signal = 0;
     {
+        // Before the subscriptions: afterwards the receive thread writes too.
+        if (!options.json)
+            std::cout << "Monitoring " << mac << "; stop with Ctrl-C" << std::endl;
         const Subscriptions subscriptions;
         tS_APCHANNEL_MONITOR_REQ request{};
         plcmgmt_ConvertMACAddress(mac.c_str(), request.mac);  // the station whose channel is measured
@@ -104,8 +107,6 @@ Json RunMonitor(const CliOptions& options, const Words& words) {
             int32_t status = 0;
             Exec_COREDUMP(&status);  // not confirmed: the dump's indications are the answer
         }
-        if (!options.json)
-            std::cout << "Monitoring " << mac << "; stop with Ctrl-C" << std::endl;
         sigwait(&stopSignals, &signal);
     }
     const std::lock_guard<std::mutex> guard(g_Monitor.lock);

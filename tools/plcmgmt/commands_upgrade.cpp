@@ -3,10 +3,12 @@
 // terminal, a line per tenth otherwise, so logs stay short).
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <system_error>
 
 #include "adapter_link.h"
 #include "commands.h"
@@ -186,8 +188,8 @@ std::vector<CommandRow> UpgradeCommands() {
          "Loads FILE into DEVICE. With --kind KIND, FILE is one image of that kind: binimage,\n"
          "paramconfig00, headerinfo00, microcode, ralinkcfg, ralinkbin, smallbinimage, tr069_binimage,\n"
          "tr069_cfgimage, tr069_sslcfg, tr069b_cfgimage, tr069_sslcpecert, raw or nullbinimage.\n"
-         "Without it, FILE is a package (a tar archive of images named by their kinds): every other image\n"
-         "is loaded first, the firmware image last. The progress goes to standard error: a bar on a\n"
+         "Without it, FILE is a package: a tar archive of images recognised by their names (paramconfig,\n"
+         "fw_upgrade, ...); every other image is loaded first, the firmware image last. The progress goes to standard error: a bar on a\n"
          "terminal, a line per tenth of each file otherwise. An upgrade that fails half-way is not undone.\n"
          "A file that cannot be read gives exit code 2.",
          RunUpgrade, PrintUpgrade},

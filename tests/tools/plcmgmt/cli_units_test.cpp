@@ -85,8 +85,16 @@ TEST(CliOptionsTest, OptionsAnywhereAndErrors) {
     EXPECT_EQ(ParseCommandLine({"keys", "nmk", "--", "--secret--"}).arguments,
               (std::vector<std::string>{"nmk", "--secret--"}));
 
+    // The options of one command only.
+    const CliOptions upgrade = ParseCommandLine({"upgrade", "local", "image.bin", "--kind=paramconfig00"});
+    EXPECT_EQ(upgrade.kind, "paramconfig00");
+    EXPECT_EQ(upgrade.arguments, (std::vector<std::string>{"local", "image.bin"}));
+    EXPECT_FALSE(ParseCommandLine({"upgrade", "local", "package.tar"}).kind.has_value());
+    EXPECT_TRUE(ParseCommandLine({"monitor", "--coredump", "local"}).coredump);
+
     const std::vector<std::vector<std::string>> bad = {
-        {"info", "--bogus"}, {"info", "--iface"}, {"--mmv", "256"}, {"--width", "5"}, {"--width", "0"}};
+        {"info", "--bogus"}, {"info", "--iface"}, {"--mmv", "256"}, {"--width", "5"}, {"--width", "0"},
+        {"upgrade", "--kind"}};
     for (const auto& words : bad) {
         SCOPED_TRACE(words[1]);
         EXPECT_THROW(ParseCommandLine(words), CliFailure);

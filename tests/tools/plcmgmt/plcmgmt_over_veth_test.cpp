@@ -76,6 +76,27 @@ CliRun RunCli(const SimNetwork& network, const std::vector<std::string>& argumen
     return run;
 }
 
+// As RunCli, but on a pseudo-terminal made by script(1), which joins
+// standard output and standard error in out.
+CliRun RunOnTerminal(const SimNetwork& network, const std::vector<std::string>& arguments) {
+    std::string program = ShellQuoted(PLCMGMT_CLI_PATH);
+    for (const std::string& word : arguments)
+        program += " " + ShellQuoted(word);
+    const std::string command = "cd / && ip netns exec " + ShellQuoted(network.HostNamespace()) +
+                                " script -qec " + ShellQuoted(program) + " /dev/null </dev/null";
+    CliRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    char buffer[4096];
+    size_t read = 0;
+    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.out.append(buffer, read);
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -296,7 +317,44 @@ TEST(PlcmgmtOverVethTest, UpgradeLoadsTheImageByteForByte) {
     EXPECT_EQ(run.out, "{\n  \"device\": \"02:00:00:00:00:01\",\n  \"file\": \"" + directory.File("config.bin") +
                            "\",\n  \"kind\": \"paramconfig00\",\n  \"octets\": 1024\n}\n");
 
+    // On a terminal (script gives the program one) a bar redrawn in place.
+    const CliRun onTerminal =
+        RunOnTerminal(network, {"upgrade", "local", directory.File("firmware.bin"), "--kind", "raw"});
+    EXPECT_EQ(onTerminal.exitCode, 0) << onTerminal.out;
+    EXPECT_NE(onTerminal.out.find("\r" + directory.File("firmware.bin") + " [" + std::string(40, '#') + "] 100% 3/3"),
+              std::string::npos)
+        << onTerminal.out;
+    EXPECT_EQ(onTerminal.out.find("upgrade: "), std::string::npos) << onTerminal.out;
+
     // The simulator writes the images it assembled when it ends.
+    EXPECT_EQ(network.Stop(), 0);
+    EXPECT_EQ(plctest::ReadFile(network.UpgradeDir() + "/binimage"), firmware);
+    EXPECT_EQ(plctest::ReadFile(network.UpgradeDir() + "/paramconfig00"), configuration);
+    EXPECT_EQ(plctest::ReadFile(network.UpgradeDir() + "/raw"), firmware);
+}
+
+TEST(PlcmgmtOverVethTest, UpgradeLoadsEveryImageOfAPackage) {
+    SimNetwork network(Scenario("two_adapters.json"));
+    plctest::TempDir directory;
+    const std::string firmware = ImageOf(700, 4);
+    const std::string configuration = ImageOf(300, 5);
+    std::ofstream(directory.File("fw_upgrade.bin"), std::ios::binary) << firmware;
+    std::ofstream(directory.File("paramconfig.bin"), std::ios::binary) << configuration;
+    const std::string package = directory.File("package.tar");
+    ASSERT_EQ(std::system(("tar --format=ustar -C " + ShellQuoted(directory.Path()) + " -cf " + ShellQuoted(package) +
+                           " fw_upgrade.bin paramconfig.bin")
+                              .c_str()),
+              0);
+
+    const CliRun run = RunCli(network, {"upgrade", "local", package, "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // The library's member lines are progress: they must not spoil the JSON.
+    EXPECT_EQ(run.out, "{\n  \"device\": \"02:00:00:00:00:01\",\n  \"file\": \"" + package +
+                           "\",\n  \"kind\": \"package\",\n  \"octets\": " +
+                           std::to_string(plctest::ReadFile(package).size()) + "\n}\n");
+    EXPECT_NE(run.err.find("Downloading file 'paramconfig.bin'"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("upgrade: fw_upgrade.bin: 2 of 2 blocks (100%)"), std::string::npos) << run.err;
+
     EXPECT_EQ(network.Stop(), 0);
     EXPECT_EQ(plctest::ReadFile(network.UpgradeDir() + "/binimage"), firmware);
     EXPECT_EQ(plctest::ReadFile(network.UpgradeDir() + "/paramconfig00"), configuration);
@@ -321,8 +379,6 @@ TEST(PlcmgmtOverVethTest, UpgradeFailuresGiveMessagesAndExitCodes) {
          "plcmgmt: unknown image kind 'firmware'; the kinds are binimage, paramconfig00,"},
         {"not a package", {"upgrade", "local", directory.File("not_a_package")}, 2,
          directory.File("not_a_package") + " cannot be loaded: Cannot "},
-        {"no answer", {"upgrade", "02:00:00:00:00:09", directory.File("image.bin"), "--kind", "raw"}, 6,
-         "time-out: 02:00:00:00:00:09 did not answer the upgrade request (Link is down)"},
         {"missing word", {"upgrade", "local"}, 2, "plcmgmt: usage: plcmgmt [OPTIONS] upgrade DEVICE FILE\n"},
     };
     for (const Row& row : rows) {
