@@ -6,13 +6,6 @@
 //   transport_bench [round-trips per case] [transactions for the memory check]
 //
 // Needs root: it creates network namespaces.
-#include <arpa/inet.h>
-#include <linux/if_packet.h>
-#include <net/ethernet.h>
-#include <net/if.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +18,7 @@
 #include <vector>
 
 #include "n2/plcmgmt_object.h"
+#include "support/bare_request_socket.h"
 #include "support/sim_session.h"
 
 namespace {
@@ -61,61 +55,6 @@ TFigures Measure(int roundTrips, const std::function<bool()>& roundTrip) {
     return figures;
 }
 
-void ParseMac(const char* text, unsigned char* mac) {
-    for (int i = 0; i < 6; ++i)
-        mac[i] = static_cast<unsigned char>(std::strtoul(text + 3 * i, nullptr, 16));
-}
-
-// The floor: one clear station-information request as a raw frame, and a
-// wait for the adapter's confirmation, with nothing of the library between.
-class TBareSocket {
-public:
-    TBareSocket(const std::string& interface, const std::string& hostMac, const char* station) {
-        m_Socket = socket(AF_PACKET, SOCK_RAW, htons(0x8912));
-        if (m_Socket < 0) {
-            std::perror("socket");
-            std::exit(1);
-        }
-        sockaddr_ll address{};
-        address.sll_family = AF_PACKET;
-        address.sll_protocol = htons(0x8912);
-        address.sll_ifindex = static_cast<int>(if_nametoindex(interface.c_str()));
-        if (bind(m_Socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            std::perror("bind");
-            std::exit(1);
-        }
-        ParseMac(station, m_Station);
-        unsigned char host[6];
-        ParseMac(hostMac.c_str(), host);
-        std::memcpy(m_Frame, m_Station, 6);
-        std::memcpy(m_Frame + 6, host, 6);
-        const unsigned char header[] = {0x89, 0x12, 0x02, 0x4C, 0xA0, 0x00, 0x00, 0x00, 0x1F, 0x84};
-        std::memcpy(m_Frame + 12, header, sizeof header);
-    }
-    ~TBareSocket() { close(m_Socket); }
-
-    bool RoundTrip() {
-        m_Frame[22] = ++m_MessageId;
-        if (send(m_Socket, m_Frame, sizeof m_Frame, 0) != static_cast<ssize_t>(sizeof m_Frame))
-            return false;
-        unsigned char reply[1600];
-        pollfd waiting{m_Socket, POLLIN, 0};
-        while (poll(&waiting, 1, 1000) == 1) {
-            const ssize_t length = recv(m_Socket, reply, sizeof reply, 0);
-            if (length >= 23 && std::memcmp(reply + 6, m_Station, 6) == 0 && reply[15] == 0x4D && reply[16] == 0xA0 &&
-                reply[22] == m_MessageId)
-                return true;
-        }
-        return false;
-    }
-
-private:
-    int m_Socket = -1;
-    unsigned char m_Station[6] = {};
-    unsigned char m_Frame[60] = {};
-    unsigned char m_MessageId = 0;
-};
-
 bool LibraryRoundTrip() {
     TTxPacket request(kStationInfoRequest, kEtherTypeVendorMme);
     TRxPacket response;
@@ -146,8 +85,9 @@ int main(int argc, char** argv) {
     plctest::SimSession session("two_adapters.json");
     TFigures floor;
     {
-        TBareSocket bare(session.HostInterface(), session.HostMac(), kLocalAdapter);
-        floor = Measure(roundTrips, [&bare] { return bare.RoundTrip(); });
+        plctest::BareRequestSocket bare(session.HostInterface(), session.HostMac(), kLocalAdapter,
+                                        kStationInfoRequest);
+        floor = Measure(roundTrips, [&bare] { return bare.RoundTrip(nullptr, 0); });
     }
     Print("floor (bare AF_PACKET)", floor, floor.medianUs);
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "plcmgmt.h"
+#include "support/bare_request_socket.h"
 #include "support/sim_session.h"
 #include "support/temp_dir.h"
 
@@ -38,40 +39,12 @@ constexpr size_t kImageOctets = 1 << 20;
 constexpr size_t kBlockOctets = 512;
 constexpr size_t kRoundTrips = 1 + kImageOctets / kBlockOctets + 1;  // start, full blocks, empty last block
 
-void ParseMac(const char* text, unsigned char* mac) {
-    for (int i = 0; i < 6; ++i)
-        mac[i] = static_cast<unsigned char>(std::strtoul(text + 3 * i, nullptr, 16));
-}
-
 // The floor: clear upgrade requests of the library's sizes as raw frames,
 // each followed by a wait for the adapter's confirmation.
 class TBareUploader {
 public:
-    TBareUploader(const std::string& interface, const std::string& hostMac, const char* station) {
-        m_Socket = socket(AF_PACKET, SOCK_RAW, htons(0x8912));
-        if (m_Socket < 0) {
-            std::perror("socket");
-            std::exit(1);
-        }
-        sockaddr_ll address{};
-        address.sll_family = AF_PACKET;
-        address.sll_protocol = htons(0x8912);
-        address.sll_ifindex = static_cast<int>(if_nametoindex(interface.c_str()));
-        if (bind(m_Socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            std::perror("bind");
-            std::exit(1);
-        }
-        ParseMac(station, m_Station);
-        unsigned char host[6];
-        ParseMac(hostMac.c_str(), host);
-        std::memcpy(m_Frame.data(), m_Station, 6);
-        std::memcpy(m_Frame.data() + 6, host, 6);
-        // EtherType, MMV 2, MMTYPE 0xA050, fragment field, OUI; the message
-        // id follows at 22, the payload at 23.
-        const unsigned char header[] = {0x89, 0x12, 0x02, 0x50, 0xA0, 0x00, 0x00, 0x00, 0x1F, 0x84};
-        std::memcpy(m_Frame.data() + 12, header, sizeof header);
-    }
-    ~TBareUploader() { close(m_Socket); }
+    TBareUploader(const std::string& interface, const std::string& hostMac, const char* station)
+        : m_Socket(interface, hostMac, station, 0xA050) {}
 
     // One upload of an image the size of the library's, in the same frames.
     int Upload() {
@@ -87,38 +60,18 @@ public:
 
 private:
     bool RoundTrip(uint16_t command, uint16_t blockNumber, const unsigned char* data, size_t length) {
-        m_Frame[22] = ++m_MessageId;
-        size_t at = 23;
-        m_Frame[at++] = 0;
-        m_Frame[at++] = static_cast<unsigned char>(length >> 8);
-        m_Frame[at++] = static_cast<unsigned char>(length);
-        m_Frame[at++] = 0;
-        m_Frame[at++] = static_cast<unsigned char>(command);
+        std::vector<unsigned char> payload = {0, static_cast<unsigned char>(length >> 8),
+                                              static_cast<unsigned char>(length), 0,
+                                              static_cast<unsigned char>(command)};
         if (command == 4) {
-            m_Frame[at++] = static_cast<unsigned char>(blockNumber >> 8);
-            m_Frame[at++] = static_cast<unsigned char>(blockNumber);
+            payload.push_back(static_cast<unsigned char>(blockNumber >> 8));
+            payload.push_back(static_cast<unsigned char>(blockNumber));
         }
-        std::memcpy(m_Frame.data() + at, data, length);
-        at += length;
-        const size_t frameOctets = std::max<size_t>(at, 60);
-        std::fill(m_Frame.begin() + static_cast<long>(at), m_Frame.begin() + static_cast<long>(frameOctets), 0);
-        if (send(m_Socket, m_Frame.data(), frameOctets, 0) != static_cast<ssize_t>(frameOctets))
-            return false;
-        unsigned char reply[1600];
-        pollfd waiting{m_Socket, POLLIN, 0};
-        while (poll(&waiting, 1, 1000) == 1) {
-            const ssize_t got = recv(m_Socket, reply, sizeof reply, 0);
-            if (got >= 23 && std::memcmp(reply + 6, m_Station, 6) == 0 && reply[15] == 0x51 && reply[16] == 0xA0 &&
-                reply[22] == m_MessageId)
-                return true;
-        }
-        return false;
+        payload.insert(payload.end(), data, data + length);
+        return m_Socket.RoundTrip(payload.data(), payload.size());
     }
 
-    int m_Socket = -1;
-    unsigned char m_Station[6] = {};
-    std::vector<unsigned char> m_Frame = std::vector<unsigned char>(23 + 7 + kBlockOctets);
-    unsigned char m_MessageId = 0;
+    plctest::BareRequestSocket m_Socket;
 };
 
 double Seconds(const std::function<void()>& work) {
