@@ -72,12 +72,7 @@ TEST(ApcmGetNewstaDecode, ReadsStationsOfVaryingLength) {
 TEST(ApcmGetNewstaDecode, TextsLongerThanTheirAreasAreRefused) {
     const std::string fills(64, 'a');
     const std::string overflows(65, 'b');
-    struct {
-        const char* name;
-        Bytes payload;
-        int32_t status;
-        uint8_t numStations;
-    } const cases[] = {
+    const std::vector<infotest::StationListRow> cases = {
         {"empty payload", {}, PLCMGMT_STATUS_UNEXPECTED, 0},
         {"no stations", {0x00}, PLCMGMT_STATUS_DECODED, 0},
         {"texts filling their areas", Concat({{0x01}, Station(0x01, fills, fills)}), PLCMGMT_STATUS_DECODED, 1},
@@ -88,15 +83,7 @@ TEST(ApcmGetNewstaDecode, TextsLongerThanTheirAreasAreRefused) {
          PLCMGMT_STATUS_UNEXPECTED, 0},
         {"count beyond the stations sent", Concat({{0x03}, Station(0x01, "a", "b")}), PLCMGMT_STATUS_UNEXPECTED, 0},
     };
-    for (const auto& row : cases) {
-        SCOPED_TRACE(row.name);
-        tS_APCM_GET_NEWSTA_CNF cnf;
-        infotest::Scribble(cnf);
-        EXPECT_EQ(infotest::DecodePayload(row.payload, cnf, Decode), row.status);
-        EXPECT_EQ(cnf.num_stations, row.numStations);
-        EXPECT_EQ(cnf.stations != nullptr, row.numStations != 0);
-        Free_APCM_GET_NEWSTA_CNF(&cnf);
-    }
+    infotest::ExpectStationListRows<tS_APCM_GET_NEWSTA_CNF>(cases, Decode, Free_APCM_GET_NEWSTA_CNF);
 }
 
 TEST(ApcmGetNewstaDecode, EveryCutOfAValidAnswerIsRefused) {

@@ -46,26 +46,13 @@ TEST(CmNwStatsDecode, ReadsTheRateTable) {
 }
 
 TEST(CmNwStatsDecode, CountMustFitThePayload) {
-    struct {
-        const char* name;
-        Bytes payload;
-        int32_t status;
-        uint8_t numStations;
-    } const cases[] = {
+    const std::vector<infotest::StationListRow> cases = {
         {"empty payload", {}, PLCMGMT_STATUS_UNEXPECTED, 0},
         {"no stations", {0x00}, PLCMGMT_STATUS_DECODED, 0},
         {"count past the payload", Concat({{0x03}, Bytes(16, 0x11)}), PLCMGMT_STATUS_UNEXPECTED, 0},
         {"padding after the table", Concat({kTwoStations, Bytes(20, 0x00)}), PLCMGMT_STATUS_DECODED, 2},
     };
-    for (const auto& row : cases) {
-        SCOPED_TRACE(row.name);
-        tS_CM_NW_STATS_CNF cnf;
-        infotest::Scribble(cnf);
-        EXPECT_EQ(infotest::DecodePayload(row.payload, cnf, Decode), row.status);
-        EXPECT_EQ(cnf.num_stations, row.numStations);
-        EXPECT_EQ(cnf.stations != nullptr, row.numStations != 0);
-        Free_CM_NW_STATS_CNF(&cnf);
-    }
+    infotest::ExpectStationListRows<tS_CM_NW_STATS_CNF>(cases, Decode, Free_CM_NW_STATS_CNF);
 }
 
 TEST(CmNwStatsDecode, EveryCutOfAValidAnswerIsRefused) {

@@ -63,4 +63,28 @@ void DecodeEveryCut(const Bytes& valid, Decode decode, Free free, Check check) {
     }
 }
 
+// One payload of a station-list answer: the status it gives and the number of
+// stations it leaves in the record.
+struct StationListRow {
+    const char* name;
+    Bytes payload;
+    int32_t status;
+    uint8_t numStations;
+};
+
+// Decodes each row into a scribbled record and checks status, count and
+// whether a list was built; then frees the record.
+template <typename Cnf, typename Decode, typename Free>
+void ExpectStationListRows(const std::vector<StationListRow>& rows, Decode decode, Free free) {
+    for (const StationListRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        Cnf cnf;
+        Scribble(cnf);
+        EXPECT_EQ(DecodePayload(row.payload, cnf, decode), row.status);
+        EXPECT_EQ(cnf.num_stations, row.numStations);
+        EXPECT_EQ(cnf.stations != nullptr, row.numStations != 0);
+        free(&cnf);
+    }
+}
+
 }  // namespace infotest
