@@ -50,6 +50,21 @@ struct CliRun {
     std::string err;
 };
 
+// Runs a shell command; its standard output and exit code.
+CliRun RunShell(const std::string& command) {
+    CliRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    char buffer[4096];
+    size_t read = 0;
+    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.out.append(buffer, read);
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
 // Runs plcmgmt with arguments in the host namespace of network. prefix goes
 // between the namespace and the program (e.g. a change of user).
 CliRun RunCli(const SimNetwork& network, const std::vector<std::string>& arguments,
@@ -62,16 +77,7 @@ CliRun RunCli(const SimNetwork& network, const std::vector<std::string>& argumen
     for (const std::string& word : arguments)
         command += " " + ShellQuoted(word);
     command += " 2>" + ShellQuoted(directory.File("err"));
-    CliRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char buffer[4096];
-    size_t read = 0;
-    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.out.append(buffer, read);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    CliRun run = RunShell(command);
     run.err = plctest::ReadFile(directory.File("err"));
     return run;
 }
@@ -84,17 +90,7 @@ CliRun RunOnTerminal(const SimNetwork& network, const std::vector<std::string>& 
         program += " " + ShellQuoted(word);
     const std::string command = "cd / && ip netns exec " + ShellQuoted(network.HostNamespace()) +
                                 " script -qec " + ShellQuoted(program) + " /dev/null </dev/null";
-    CliRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char buffer[4096];
-    size_t read = 0;
-    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.out.append(buffer, read);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return RunShell(command);
 }
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
