@@ -138,7 +138,7 @@ void TL2Layer::EndTransaction() {
     }
     m_AwaitingConfirmation = false;
     // Wake-ups nobody waited for would cut the next transaction's first wait short.
-    while (m_ResponseSignal.wait(0)) {
+    while (m_ResponseSignal.try_wait()) {
     }
 }
 

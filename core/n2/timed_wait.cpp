@@ -1,5 +1,8 @@
 #include "n2/timed_wait.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
@@ -8,6 +11,12 @@
 namespace {
 
 constexpr long kNanosecondsPerSecond = 1000000000L;
+
+int64_t MonotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * kNanosecondsPerSecond + now.tv_nsec;
+}
 
 timespec DeadlineAfter(unsigned int ms) {
     timespec deadline{};
@@ -65,11 +74,51 @@ TTimedWait::~TTimedWait() {
 }
 
 bool TTimedWait::wait(unsigned int ms) {
+    if (try_wait()) {
+        RememberWait(0);
+        return true;
+    }
+    // The time-out counts from here, polling included.
     timespec deadline = DeadlineAfter(ms);
-    if (platform_sem_timedwait(&m_Semaphore, &deadline) == 0)
+    const int64_t start = MonotonicNs();
+    const int64_t spinNs = std::min<int64_t>(kSpinLimitNs, static_cast<int64_t>(ms) * 1000000);
+    if (m_TypicalWaitNs.load(std::memory_order_relaxed) <= kSpinLimitNs && SpinUntil(start + spinNs)) {
+        RememberWait(MonotonicNs() - start);
+        return true;
+    }
+    const bool taken = platform_sem_timedwait(&m_Semaphore, &deadline) == 0;
+    RememberWait(MonotonicNs() - start);
+    if (taken)
         return true;
     PLCMGMT_TRACE("<TTimedWait::wait()> TIME_OUT");
     return false;
+}
+
+bool TTimedWait::SpinUntil(int64_t deadlineNs) {
+    do {
+        // Yielding lets the threads that will post us (capture, receive,
+        // a local peer) run on this CPU without waiting for a time slice.
+        sched_yield();
+        if (try_wait())
+            return true;
+    } while (MonotonicNs() < deadlineNs);
+    return false;
+}
+
+void TTimedWait::RememberWait(int64_t waitedNs) {
+    const int64_t sample = std::min(waitedNs, kSpinLimitNs * 2);
+    const int64_t typical = m_TypicalWaitNs.load(std::memory_order_relaxed);
+    m_TypicalWaitNs.store(typical + (sample - typical) / 4, std::memory_order_relaxed);
+}
+
+bool TTimedWait::try_wait() {
+    // Unlike a wait with a deadline already passed, this never arms a kernel
+    // timer (whose slack alone is tens of microseconds).
+    int result;
+    do
+        result = sem_trywait(&m_Semaphore);
+    while (result != 0 && errno == EINTR);
+    return result == 0;
 }
 
 void TTimedWait::wake_up() {

@@ -2,6 +2,9 @@
 
 #include <semaphore.h>
 
+#include <atomic>
+#include <cstdint>
+
 #include "n2/export.h"
 #include "n2/uncopyable.h"
 
@@ -18,6 +21,14 @@ void platform_sem_destroy(void* sem);
 // Counting semaphore (initial count 0) with a time-limited wait. The deadline
 // runs on the monotonic clock, so a change of the wall clock neither stretches
 // nor cuts a wait.
+//
+// A thread that blocks takes tens of microseconds to run again once woken
+// (far more when its CPU had gone idle in a virtual machine), longer than a
+// whole exchange with a local or simulated adapter. So while recent waits
+// ended within kSpinLimitNs, a wait first polls the semaphore for up to that
+// long, yielding the CPU between polls, and blocks only then. Waits for a
+// slow peer (milliseconds) soon raise the average above the limit and block
+// at once, spending no CPU. Meant for one waiting thread at a time.
 class PLCMGMT_API TTimedWait : private Uncopyable {
 public:
     TTimedWait();
@@ -25,8 +36,18 @@ public:
 
     // True when the semaphore was taken before ms milliseconds passed.
     bool wait(unsigned int ms);
+    // Takes the semaphore only if it is free right now; never sleeps.
+    bool try_wait();
     void wake_up();
 
+    static constexpr int64_t kSpinLimitNs = 200'000;
+
 private:
+    bool SpinUntil(int64_t deadlineNs);
+    void RememberWait(int64_t waitedNs);
+
     sem_t m_Semaphore;
+    // Moving average of how long recent waits took, capped a little above
+    // the spin limit so that one long idle period is forgotten quickly.
+    std::atomic<int64_t> m_TypicalWaitNs{kSpinLimitNs * 2};
 };

@@ -2,25 +2,51 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 TEST(TimedWaitTest, CountsWakeUpsAndTimesOutWithoutOne) {
     TTimedWait signal;
+    const auto start = Clock::now();
     EXPECT_FALSE(signal.wait(20));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(20));
     signal.wake_up();
     signal.wake_up();
     EXPECT_TRUE(signal.wait(0));
-    EXPECT_TRUE(signal.wait(0));
+    EXPECT_TRUE(signal.try_wait());
     EXPECT_FALSE(signal.wait(0));
+    EXPECT_FALSE(signal.try_wait());
 }
 
-TEST(TimedWaitTest, WakesAWaiterOnAnotherThread) {
+// Wake-ups that come while the waiter still polls, just after it gave up
+// polling, and long after it blocked; the first rounds run before the waiter
+// has learnt that wake-ups come quickly.
+TEST(TimedWaitTest, WakesAWaiterOnAnotherThreadWhetherPollingOrBlocked) {
     TTimedWait signal;
-    std::thread waker([&signal] { signal.wake_up(); });
-    EXPECT_TRUE(signal.wait(5000));
-    waker.join();
+    for (const int delayUs : {0, 0, 0, 0, 0, 50, 150, 250, 1000, 30000, 0, 50}) {
+        std::thread waker([&signal, delayUs] {
+            std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+            signal.wake_up();
+        });
+        EXPECT_TRUE(signal.wait(5000)) << "woken after " << delayUs << " us";
+        waker.join();
+    }
+    EXPECT_FALSE(signal.try_wait());
+}
+
+TEST(TimedWaitTest, ShortTimeOutIsKeptWhilePolling) {
+    TTimedWait signal;
+    for (int i = 0; i < 8; ++i) {  // let it learn to poll
+        signal.wake_up();
+        EXPECT_TRUE(signal.wait(10));
+    }
+    const auto start = Clock::now();
+    EXPECT_FALSE(signal.wait(1));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(1));
 }
 
 }  // namespace
