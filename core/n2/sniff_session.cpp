@@ -94,6 +94,12 @@ TCaptureHandle pcapwrapper_OpenCapture(const char* name, std::string* errorText)
     }
     if (status > 0)
         PLCMGMT_TRACE("pcap_activate: %s: %s", name, ActivationFailureText(handle.get(), status).c_str());
+    // Linux also hands a capture the frames other programs send out of the
+    // interface (another management tool's requests); each would wake the
+    // capture thread only to be dropped as not addressed to us. Where the
+    // direction cannot be set, the handler still drops them.
+    if (pcap_setdirection(handle.get(), PCAP_D_IN) != 0)
+        PLCMGMT_TRACE("pcap_setdirection: %s: %s", name, pcap_geterr(handle.get()));
     return handle;
 }
 

@@ -204,6 +204,27 @@ TEST_F(RawDeviceTest, SendsPacketsOfAllowedSizesWithTheirHeader) {
     }
 }
 
+// Frames that other programs send out of our interface (another management
+// tool's requests) must not wake the capture thread: they are never for us.
+TEST_F(RawDeviceTest, FramesOthersSendOutOfTheInterfaceAreNotCaptured) {
+    TRawDevice* device = StartOnHostInterface();
+    SniffSession* session = device->ActiveSession();
+    ASSERT_NE(session, nullptr);
+    const unsigned long droppedBefore = session->DroppedFrames();
+
+    const TStationSocket otherProgram(m_Net.HostNamespace(), m_Net.HostInterface());
+    for (int i = 0; i < 3; ++i) {
+        otherProgram.Send(MakeFrame(kStationMac, kHostMac, 0x8912, 0xA020, 60));
+        ASSERT_TRUE(m_Station.Receive().has_value());
+    }
+    m_Station.Send(MakeMarker());
+
+    const std::vector<TRecordingLayer::TReceived> packets = m_Recorder.WaitFor(1);
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_EQ(packets[0].source, kStationMac);
+    EXPECT_EQ(session->DroppedFrames(), droppedBefore);
+}
+
 TEST_F(RawDeviceTest, PassesUpOnlyFramesFromTheStationToUs) {
     struct TRow {
         const char* name;
