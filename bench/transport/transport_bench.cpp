@@ -1,7 +1,10 @@
 // Transaction round trip and transactions per second against plcsim on a
 // veth pair, clear (MMV 2) and encrypted (MMV 1), next to a floor measured in
 // the same run: the same request sent and its confirmation received with a
-// bare AF_PACKET socket. Then the resident memory over many transactions.
+// bare AF_PACKET socket. Measured twice: with everything on one CPU (the
+// library's own cost) and on all CPUs (as the machine schedules it, which on
+// a virtual machine swings by a factor of ten from run to run). Then the
+// resident memory over many transactions.
 //
 //   transport_bench [round-trips per case] [transactions for the memory check]
 //
@@ -19,6 +22,7 @@
 
 #include "n2/plcmgmt_object.h"
 #include "support/bare_request_socket.h"
+#include "support/cpu_layout.h"
 #include "support/sim_session.h"
 
 namespace {
@@ -28,32 +32,34 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kLocalAdapter = "02:00:00:00:00:01";
 constexpr const char* kRemoteAdapter = "02:00:00:00:00:02";
 constexpr unsigned short kStationInfoRequest = 0xA04C;
+// The cases take turns in this many rounds, so that a change in how the
+// machine schedules (which decides whether a round trip crosses CPUs, a
+// factor of ten on a virtual machine) weighs on all of them alike.
+constexpr int kRounds = 10;
 
-struct TFigures {
-    double medianUs = 0;
-    double p90Us = 0;
-    double perSecond = 0;
-    int failures = 0;
-};
-
-TFigures Measure(int roundTrips, const std::function<bool()>& roundTrip) {
+// Round-trip times of one case over all rounds.
+struct TSamples {
     std::vector<double> micros;
-    micros.reserve(static_cast<size_t>(roundTrips));
-    TFigures figures;
-    const auto start = Clock::now();
-    for (int i = 0; i < roundTrips; ++i) {
-        const auto begin = Clock::now();
-        if (!roundTrip())
-            ++figures.failures;
-        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - begin).count());
+    double seconds = 0;
+    int failures = 0;
+
+    void Add(int count, const std::function<bool()>& roundTrip) {
+        const auto start = Clock::now();
+        for (int i = 0; i < count; ++i) {
+            const auto begin = Clock::now();
+            if (!roundTrip())
+                ++failures;
+            micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - begin).count());
+        }
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
     }
-    const double totalSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::sort(micros.begin(), micros.end());
-    figures.medianUs = micros[micros.size() / 2];
-    figures.p90Us = micros[micros.size() * 9 / 10];
-    figures.perSecond = roundTrips / totalSeconds;
-    return figures;
-}
+
+    double Percentile(int percent) const {
+        std::vector<double> sorted = micros;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() * static_cast<size_t>(percent) / 100];
+    }
+};
 
 bool LibraryRoundTrip() {
     TTxPacket request(kStationInfoRequest, kEtherTypeVendorMme);
@@ -70,39 +76,62 @@ long ResidentKilobytes() {
     return -1;
 }
 
-void Print(const char* name, const TFigures& figures, double floorMedianUs) {
+void Print(const char* name, const TSamples& samples, double floorMedianUs) {
+    const double median = samples.Percentile(50);
     std::printf("%-28s median %8.1f us  p90 %8.1f us  %9.0f transactions/s  ratio to floor %5.2f  failures %d\n", name,
-                figures.medianUs, figures.p90Us, figures.perSecond, figures.medianUs / floorMedianUs,
-                figures.failures);
+                median, samples.Percentile(90), static_cast<double>(samples.micros.size()) / samples.seconds,
+                median / floorMedianUs, samples.failures);
+}
+
+// The cases take turns, each layout with a simulator of its own.
+void CompareWithFloor(const plctest::CpuLayout& layout, int perRound) {
+    plctest::ApplyLayout(layout);
+    plctest::SimSession session("two_adapters.json");
+    TSamples floor, clear, encrypted;
+    for (int round = 0; round < kRounds; ++round) {
+        // The library's capture would also take the floor's confirmations.
+        session.Close();
+        {
+            plctest::BareRequestSocket bare(session.HostInterface(), session.HostMac(), kLocalAdapter,
+                                            kStationInfoRequest);
+            floor.Add(perRound, [&bare] { return bare.RoundTrip(nullptr, 0); });
+        }
+        session.Open(kLocalAdapter, plctest::SimSession::kDefaultDevicePassword, 2);
+        clear.Add(perRound, LibraryRoundTrip);
+        session.Open(kRemoteAdapter, plctest::SimSession::kDefaultDevicePassword, 1);
+        encrypted.Add(perRound, LibraryRoundTrip);
+    }
+    const double floorMedian = floor.Percentile(50);
+    std::printf("%s: %d round trips per case in %d interleaved rounds\n", layout.name.c_str(), perRound * kRounds,
+                kRounds);
+    Print("floor (bare AF_PACKET)", floor, floorMedian);
+    Print("library, clear (MMV 2)", clear, floorMedian);
+    Print("library, encrypted (MMV 1)", encrypted, floorMedian);
+    std::printf("target: clear median at most 2.00 x floor: %s\n\n",
+                clear.Percentile(50) <= 2 * floorMedian ? "met" : "NOT met");
+}
+
+void CheckMemory(int transactions) {
+    plctest::SimSession session("two_adapters.json");
+    session.Open(kLocalAdapter, plctest::SimSession::kDefaultDevicePassword, 2);
+    TSamples warmUp;
+    warmUp.Add(1000, LibraryRoundTrip);  // warm up allocators before the baseline
+    TSamples bulk;
+    bulk.micros.reserve(static_cast<size_t>(transactions));  // the samples are not the library's
+    const long before = ResidentKilobytes();
+    bulk.Add(transactions, LibraryRoundTrip);
+    const long after = ResidentKilobytes();
+    std::printf("memory over %d transactions: %ld kB before, %ld kB after (%+ld kB), failures %d\n", transactions,
+                before, after, after - before, bulk.failures);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int roundTrips = argc > 1 ? std::atoi(argv[1]) : 2000;
+    const int roundTrips = argc > 1 ? std::max(kRounds, std::atoi(argv[1])) : 2000;
     const int memoryTransactions = argc > 2 ? std::atoi(argv[2]) : 100000;
-
-    plctest::SimSession session("two_adapters.json");
-    TFigures floor;
-    {
-        plctest::BareRequestSocket bare(session.HostInterface(), session.HostMac(), kLocalAdapter,
-                                        kStationInfoRequest);
-        floor = Measure(roundTrips, [&bare] { return bare.RoundTrip(nullptr, 0); });
-    }
-    Print("floor (bare AF_PACKET)", floor, floor.medianUs);
-
-    session.Open(kLocalAdapter, plctest::SimSession::kDefaultDevicePassword, 2);
-    Print("library, clear (MMV 2)", Measure(roundTrips, LibraryRoundTrip), floor.medianUs);
-
-    session.Open(kRemoteAdapter, plctest::SimSession::kDefaultDevicePassword, 1);
-    Print("library, encrypted (MMV 1)", Measure(roundTrips, LibraryRoundTrip), floor.medianUs);
-
-    session.Open(kLocalAdapter, plctest::SimSession::kDefaultDevicePassword, 2);
-    Measure(1000, LibraryRoundTrip);  // warm up allocators before the baseline
-    const long before = ResidentKilobytes();
-    const TFigures bulk = Measure(memoryTransactions, LibraryRoundTrip);
-    const long after = ResidentKilobytes();
-    std::printf("memory over %d transactions: %ld kB before, %ld kB after (%+ld kB), failures %d\n",
-                memoryTransactions, before, after, after - before, bulk.failures);
+    for (const plctest::CpuLayout& layout : plctest::BenchmarkLayouts())
+        CompareWithFloor(layout, roundTrips / kRounds);
+    CheckMemory(memoryTransactions);
     return 0;
 }

@@ -2,17 +2,12 @@
 // measured in the same run: the same number of round trips (start request,
 // 2048 full blocks and the empty last one) sent as bare frames on an
 // AF_PACKET socket, each waiting for plcsim's confirmation. Target: the
-// library's upload takes at most twice the floor.
+// library's upload takes at most twice the floor. Measured with everything
+// on one CPU and on all CPUs (see support/cpu_layout.h).
 //
 //   upgrade_bench [repetitions]
 //
 // Needs root: it creates network namespaces.
-#include <arpa/inet.h>
-#include <linux/if_packet.h>
-#include <net/if.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +21,7 @@
 
 #include "plcmgmt.h"
 #include "support/bare_request_socket.h"
+#include "support/cpu_layout.h"
 #include "support/sim_session.h"
 #include "support/temp_dir.h"
 
@@ -91,6 +87,41 @@ void Print(const char* name, double seconds, double floorSeconds, int failures) 
                 failures);
 }
 
+// Uploads take turns (floor, clear, encrypted) so that a change in how the
+// machine schedules weighs on all of them alike.
+void CompareWithFloor(const plctest::CpuLayout& layout, const std::string& image, int repetitions) {
+    plctest::ApplyLayout(layout);
+    plctest::SimSession session("two_adapters.json");
+    std::vector<double> floorRuns, clearRuns, encryptedRuns;
+    int floorFailures = 0, clearFailures = 0, encryptedFailures = 0;
+    const auto upload = [&](std::vector<double>& runs, int& failures) {
+        tS_UpgradeErrorInfo error{};
+        runs.push_back(Seconds([&] {
+            failures += plcmgmt_upgrade(image.c_str(), PLCMGMT_UPGRADE_BINIMAGE, &error) ? 0 : 1;
+        }));
+    };
+    for (int i = 0; i < repetitions; ++i) {
+        // The library's capture would also take the floor's confirmations.
+        session.Close();
+        {
+            TBareUploader bare(session.HostInterface(), session.HostMac(), kLocalAdapter);
+            floorRuns.push_back(Seconds([&] { floorFailures += bare.Upload(); }));
+        }
+        session.Open(kLocalAdapter, plctest::SimSession::kDefaultDevicePassword, 2);
+        upload(clearRuns, clearFailures);
+        session.Open(kRemoteAdapter, plctest::SimSession::kDefaultDevicePassword, 1);
+        upload(encryptedRuns, encryptedFailures);
+    }
+    const double floor = Median(floorRuns);
+    const double clear = Median(clearRuns);
+    std::printf("%s: 1 MiB image, %zu round trips per upload, median of %d interleaved uploads\n",
+                layout.name.c_str(), kRoundTrips, repetitions);
+    Print("floor (bare AF_PACKET)", floor, floor, floorFailures);
+    Print("library, clear (MMV 2)", clear, floor, clearFailures);
+    Print("library, encrypted (MMV 1)", Median(encryptedRuns), floor, encryptedFailures);
+    std::printf("target: clear upload at most 2.00 x floor: %s\n\n", clear <= 2 * floor ? "met" : "NOT met");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,37 +135,7 @@ int main(int argc, char** argv) {
             bytes[i] = static_cast<char>(i * 131 % 251);
         std::ofstream(image, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
-
-    plctest::SimSession session("two_adapters.json");
-    std::printf("1 MiB image: %zu round trips per upload, median of %d uploads\n", kRoundTrips, repetitions);
-
-    std::vector<double> floorRuns;
-    int floorFailures = 0;
-    {
-        TBareUploader bare(session.HostInterface(), session.HostMac(), kLocalAdapter);
-        for (int i = 0; i < repetitions; ++i)
-            floorRuns.push_back(Seconds([&] { floorFailures += bare.Upload(); }));
-    }
-    const double floor = Median(floorRuns);
-    Print("floor (bare AF_PACKET)", floor, floor, floorFailures);
-
-    const auto measureLibrary = [&](const char* name) {
-        std::vector<double> runs;
-        int failures = 0;
-        for (int i = 0; i < repetitions; ++i) {
-            tS_UpgradeErrorInfo error{};
-            runs.push_back(Seconds([&] {
-                failures += plcmgmt_upgrade(image.c_str(), PLCMGMT_UPGRADE_BINIMAGE, &error) ? 0 : 1;
-            }));
-        }
-        Print(name, Median(runs), floor, failures);
-        return Median(runs);
-    };
-    session.Open(kLocalAdapter, plctest::SimSession::kDefaultDevicePassword, 2);
-    const double clear = measureLibrary("library, clear (MMV 2)");
-    session.Open(kRemoteAdapter, plctest::SimSession::kDefaultDevicePassword, 1);
-    measureLibrary("library, encrypted (MMV 1)");
-
-    std::printf("target: clear upload at most 2.00 x floor: %s\n", clear <= 2 * floor ? "met" : "NOT met");
+    for (const plctest::CpuLayout& layout : plctest::BenchmarkLayouts())
+        CompareWithFloor(layout, image, repetitions);
     return 0;
 }

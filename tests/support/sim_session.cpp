@@ -25,7 +25,7 @@ SimSession::SimSession(const std::string& scenario, const std::vector<std::strin
       m_SavedMmv(MMV_used) {}
 
 SimSession::~SimSession() {
-    PlcmgmtObject::Destroy();
+    Close();
     MMV_used = m_SavedMmv;
     m_HostNamespace.reset();
     m_Network.reset();
@@ -35,6 +35,10 @@ bool SimSession::Open(const std::string& station, const std::string& devicePassw
     MMV_used = mmv;
     PlcmgmtObject* driver = PlcmgmtObject::GetInstance(HostInterface().c_str());
     return driver->setL2Endpoint(station.c_str(), devicePassword.c_str(), false);
+}
+
+void SimSession::Close() {
+    PlcmgmtObject::Destroy();
 }
 
 std::vector<nlohmann::json> SimSession::Requests(unsigned short mmtype) const {

@@ -39,6 +39,8 @@ public:
     // the device password; true when the open call accepted it.
     bool Open(const std::string& station, const std::string& devicePassword = kDefaultDevicePassword,
               unsigned char mmv = 2);
+    // Destroys the driver object (joining its threads); the network stays.
+    void Close();
 
     // The requests plcsim decoded so far with this MMTYPE, oldest first.
     std::vector<nlohmann::json> Requests(unsigned short mmtype) const;
