@@ -114,15 +114,15 @@ void CompareWithFloor(const plctest::CpuLayout& layout, int perRound) {
 void CheckMemory(int transactions) {
     plctest::SimSession session("two_adapters.json");
     session.Open(kLocalAdapter, plctest::SimSession::kDefaultDevicePassword, 2);
-    TSamples warmUp;
-    warmUp.Add(1000, LibraryRoundTrip);  // warm up allocators before the baseline
-    TSamples bulk;
-    bulk.micros.reserve(static_cast<size_t>(transactions));  // the samples are not the library's
+    int failures = 0;
+    for (int i = 0; i < 1000; ++i)  // warm up allocators before the baseline
+        failures += LibraryRoundTrip() ? 0 : 1;
     const long before = ResidentKilobytes();
-    bulk.Add(transactions, LibraryRoundTrip);
+    for (int i = 0; i < transactions; ++i)
+        failures += LibraryRoundTrip() ? 0 : 1;
     const long after = ResidentKilobytes();
     std::printf("memory over %d transactions: %ld kB before, %ld kB after (%+ld kB), failures %d\n", transactions,
-                before, after, after - before, bulk.failures);
+                before, after, after - before, failures);
 }
 
 }  // namespace
