@@ -1,7 +1,8 @@
 // Transaction round trip and transactions per second against plcsim on a
 // veth pair, clear (MMV 2) and encrypted (MMV 1), next to a floor measured in
 // the same run: the same request sent and its confirmation received with a
-// bare AF_PACKET socket. Measured twice: with everything on one CPU (the
+// bare AF_PACKET socket (for the encrypted case, a request the library
+// encrypted, replayed as it stands). Measured twice: with everything on one CPU (the
 // library's own cost) and on all CPUs (as the machine schedules it, which on
 // a virtual machine swings by a factor of ten from run to run). Then the
 // resident memory over many transactions.
@@ -23,6 +24,7 @@
 #include "n2/plcmgmt_object.h"
 #include "support/bare_request_socket.h"
 #include "support/cpu_layout.h"
+#include "support/pcap_file.h"
 #include "support/sim_session.h"
 
 namespace {
@@ -67,6 +69,18 @@ bool LibraryRoundTrip() {
     return ExecTransaction(request, response) && response.HasMMTYPE() && response.MMTYPE() == kStationInfoRequest + 1;
 }
 
+// The last request the library sent to the station, as plcsim recorded it.
+std::vector<unsigned char> LastRequestFrame(plctest::SimSession& session, const char* station) {
+    unsigned char stationMac[6];
+    for (int i = 0; i < 6; ++i)
+        stationMac[i] = static_cast<unsigned char>(std::strtoul(station + 3 * i, nullptr, 16));
+    std::vector<unsigned char> last;
+    for (const auto& frame : plctest::ReadPcapFrames(session.Network().PcapPath()))
+        if (frame.size() >= 14 && std::equal(stationMac, stationMac + 6, frame.begin()))
+            last = frame;
+    return last;
+}
+
 long ResidentKilobytes() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -78,7 +92,7 @@ long ResidentKilobytes() {
 
 void Print(const char* name, const TSamples& samples, double floorMedianUs) {
     const double median = samples.Percentile(50);
-    std::printf("%-28s median %8.1f us  p90 %8.1f us  %9.0f transactions/s  ratio to floor %5.2f  failures %d\n", name,
+    std::printf("%-30s median %8.1f us  p90 %8.1f us  %9.0f transactions/s  ratio to floor %5.2f  failures %d\n", name,
                 median, samples.Percentile(90), static_cast<double>(samples.micros.size()) / samples.seconds,
                 median / floorMedianUs, samples.failures);
 }
@@ -87,7 +101,16 @@ void Print(const char* name, const TSamples& samples, double floorMedianUs) {
 void CompareWithFloor(const plctest::CpuLayout& layout, int perRound) {
     plctest::ApplyLayout(layout);
     plctest::SimSession session("two_adapters.json");
-    TSamples floor, clear, encrypted;
+    // The encrypted floor replays one encrypted request of the library's:
+    // plcsim decrypts it and encrypts its answer as for the library.
+    session.Open(kRemoteAdapter, plctest::SimSession::kDefaultDevicePassword, 1);
+    if (!LibraryRoundTrip()) {
+        std::fprintf(stderr, "no encrypted answer from plcsim\n");
+        std::exit(1);
+    }
+    const std::vector<unsigned char> encryptedRequest = LastRequestFrame(session, kRemoteAdapter);
+
+    TSamples floor, encryptedFloor, clear, encrypted;
     for (int round = 0; round < kRounds; ++round) {
         // The library's capture would also take the floor's confirmations.
         session.Close();
@@ -95,6 +118,9 @@ void CompareWithFloor(const plctest::CpuLayout& layout, int perRound) {
             plctest::BareRequestSocket bare(session.HostInterface(), session.HostMac(), kLocalAdapter,
                                             kStationInfoRequest);
             floor.Add(perRound, [&bare] { return bare.RoundTrip(nullptr, 0); });
+            plctest::BareRequestSocket replay(session.HostInterface(), session.HostMac(), kRemoteAdapter,
+                                              kStationInfoRequest);
+            encryptedFloor.Add(perRound, [&] { return replay.ReplayRoundTrip(encryptedRequest); });
         }
         session.Open(kLocalAdapter, plctest::SimSession::kDefaultDevicePassword, 2);
         clear.Add(perRound, LibraryRoundTrip);
@@ -102,13 +128,18 @@ void CompareWithFloor(const plctest::CpuLayout& layout, int perRound) {
         encrypted.Add(perRound, LibraryRoundTrip);
     }
     const double floorMedian = floor.Percentile(50);
+    const double encryptedFloorMedian = encryptedFloor.Percentile(50);
     std::printf("%s: %d round trips per case in %d interleaved rounds\n", layout.name.c_str(), perRound * kRounds,
                 kRounds);
-    Print("floor (bare AF_PACKET)", floor, floorMedian);
+    Print("floor, clear", floor, floorMedian);
     Print("library, clear (MMV 2)", clear, floorMedian);
-    Print("library, encrypted (MMV 1)", encrypted, floorMedian);
-    std::printf("target: clear median at most 2.00 x floor: %s\n\n",
-                clear.Percentile(50) <= 2 * floorMedian ? "met" : "NOT met");
+    Print("floor, encrypted (replayed)", encryptedFloor, encryptedFloorMedian);
+    Print("library, encrypted (MMV 1)", encrypted, encryptedFloorMedian);
+    const auto verdict = [](const TSamples& library, double floorUs) {
+        return library.Percentile(50) <= 2 * floorUs ? "met" : "NOT met";
+    };
+    std::printf("target: median at most 2.00 x its floor: clear %s, encrypted %s\n\n", verdict(clear, floorMedian),
+                verdict(encrypted, encryptedFloorMedian));
 }
 
 void CheckMemory(int transactions) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace plctest {
 
@@ -61,15 +62,26 @@ bool BareRequestSocket::RoundTrip(const unsigned char* payload, size_t length) {
     if (length > 0)
         m_Frame.insert(m_Frame.end(), payload, payload + length);
     m_Frame.resize(std::max(m_Frame.size(), kMinFrameOctets), 0);
-    if (send(m_Socket, m_Frame.data(), m_Frame.size(), 0) != static_cast<ssize_t>(m_Frame.size()))
+    return SendAndAwait(m_Frame, [this](const unsigned char* reply) {
+        return reply[15] == static_cast<unsigned char>(m_ConfirmationMmtype) &&
+               reply[16] == static_cast<unsigned char>(m_ConfirmationMmtype >> 8) && reply[22] == m_MessageId;
+    });
+}
+
+bool BareRequestSocket::ReplayRoundTrip(const std::vector<unsigned char>& frame) {
+    return SendAndAwait(frame, [](const unsigned char*) { return true; });
+}
+
+bool BareRequestSocket::SendAndAwait(const std::vector<unsigned char>& frame,
+                                     const std::function<bool(const unsigned char* reply)>& isAnswer) {
+    if (send(m_Socket, frame.data(), frame.size(), 0) != static_cast<ssize_t>(frame.size()))
         return false;
     unsigned char reply[1600];
     pollfd waiting{m_Socket, POLLIN, 0};
     while (poll(&waiting, 1, 1000) == 1) {
         const ssize_t got = recv(m_Socket, reply, sizeof reply, 0);
         if (got >= static_cast<ssize_t>(kHeaderOctets) && std::memcmp(reply + 6, m_Station, 6) == 0 &&
-            reply[15] == static_cast<unsigned char>(m_ConfirmationMmtype) &&
-            reply[16] == static_cast<unsigned char>(m_ConfirmationMmtype >> 8) && reply[22] == m_MessageId)
+            isAnswer(reply))
             return true;
     }
     return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,16 @@ public:
     // confirmation carrying that identifier.
     bool RoundTrip(const unsigned char* payload, size_t length);
 
+    // Sends a whole frame as it stands (a request the library built, say an
+    // encrypted one) and waits up to a second for the next frame from the
+    // station.
+    bool ReplayRoundTrip(const std::vector<unsigned char>& frame);
+
 private:
+    // isAnswer sees replies from the station of at least the header's size.
+    bool SendAndAwait(const std::vector<unsigned char>& frame,
+                      const std::function<bool(const unsigned char* reply)>& isAnswer);
+
     int m_Socket = -1;
     unsigned char m_Station[6] = {};
     unsigned short m_ConfirmationMmtype;
