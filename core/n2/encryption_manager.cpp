@@ -23,6 +23,15 @@ static_assert(kPrimitivePasswordOctets + DAK_SIZE <= kMaxPbkdf1InputOctets);
 constexpr unsigned int kIVCounterMultiplier = 8;
 constexpr unsigned int kIVCounterOffset = 3;
 
+// Looked up once, not by name through the providers at every frame (which
+// costs about as much as the encryption itself). Kept for the process's life.
+const EVP_CIPHER* Aes128Cbc() {
+    static EVP_CIPHER* const cipher = EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr);
+    if (cipher == nullptr)
+        PLCMGMT_FATAL("AES-128-CBC is not available");
+    return cipher;
+}
+
 struct TCipherContextFree {
     void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
 };
@@ -88,7 +97,7 @@ void TEncryptionManager::RunCipher(const unsigned char* iv, unsigned char* data,
         PLCMGMT_FATAL("bad_alloc");
     int updated = 0;
     int finished = 0;
-    if (EVP_CipherInit_ex2(context.get(), EVP_aes_128_cbc(), m_MessageKey, iv, encrypt ? 1 : 0, nullptr) != 1 ||
+    if (EVP_CipherInit_ex2(context.get(), Aes128Cbc(), m_MessageKey, iv, encrypt ? 1 : 0, nullptr) != 1 ||
         EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1 ||
         EVP_CipherUpdate(context.get(), data, &updated, data, static_cast<int>(len)) != 1 ||
         EVP_CipherFinal_ex(context.get(), data + updated, &finished) != 1 ||

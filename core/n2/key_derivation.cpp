@@ -1,6 +1,7 @@
 #include "n2/key_derivation.h"
 
 #include <openssl/crypto.h>
+#include <openssl/core_names.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <memory>
 
 #include "n2/log.h"
 
@@ -84,6 +86,19 @@ bool StretchKey(const unsigned char* pwd, unsigned int pwdLen, const unsigned ch
     return true;
 }
 
+// Looked up once: a lookup by name through the providers costs more than the
+// HMAC of an initialisation vector. Kept for the process's life.
+EVP_MAC* HmacAlgorithm() {
+    static EVP_MAC* const mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+    if (mac == nullptr)
+        PLCMGMT_FATAL("HMAC is not available");
+    return mac;
+}
+
+struct TMacContextFree {
+    void operator()(EVP_MAC_CTX* context) const { EVP_MAC_CTX_free(context); }
+};
+
 }  // namespace
 
 sha256_ctx::sha256_ctx() : m_Context(EVP_MD_CTX_new()) {
@@ -113,9 +128,15 @@ void KeymgrHmac(const unsigned char* key, unsigned int keyLen, const unsigned ch
     size_t macOctets = 0;
     // OpenSSL refuses a null key pointer even for an empty key.
     static const unsigned char kNoKey = 0;
-    if (EVP_Q_mac(nullptr, "HMAC", nullptr, "SHA256", nullptr, keyLen > 0 ? key : &kNoKey, keyLen, msg, msgLen, mac,
-                  sizeof mac, &macOctets) == nullptr ||
-        macOctets != kSha256Octets)
+    std::unique_ptr<EVP_MAC_CTX, TMacContextFree> context(EVP_MAC_CTX_new(HmacAlgorithm()));
+    if (context == nullptr)
+        PLCMGMT_FATAL("bad_alloc");
+    char digestName[] = "SHA256";
+    const OSSL_PARAM parameters[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digestName, 0),
+                                     OSSL_PARAM_construct_end()};
+    if (EVP_MAC_init(context.get(), keyLen > 0 ? key : &kNoKey, keyLen, parameters) != 1 ||
+        EVP_MAC_update(context.get(), msg, msgLen) != 1 ||
+        EVP_MAC_final(context.get(), mac, &macOctets, sizeof mac) != 1 || macOctets != kSha256Octets)
         PLCMGMT_FATAL("HMAC-SHA256 failed");
     std::memcpy(out, mac, outLen);
     OPENSSL_cleanse(mac, sizeof mac);
