@@ -48,6 +48,8 @@ private:
 
     sem_t m_Semaphore;
     // Moving average of how long recent waits took, capped a little above
-    // the spin limit so that one long idle period is forgotten quickly.
-    std::atomic<int64_t> m_TypicalWaitNs{kSpinLimitNs * 2};
+    // the spin limit so that one long idle period is forgotten quickly. It
+    // starts at the limit: the first wait polls, and one slow answer is
+    // enough to stop that.
+    std::atomic<int64_t> m_TypicalWaitNs{kSpinLimitNs};
 };
