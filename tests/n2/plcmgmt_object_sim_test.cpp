@@ -15,6 +15,7 @@
 #include "n2/l2_layer.h"
 #include "n2/plcmgmt_object.h"
 #include "support/pcap_file.h"
+#include "support/monitor_recorder.h"
 #include "support/sim_session.h"
 
 namespace {
@@ -240,31 +241,13 @@ TEST(PlcmgmtObjectSimTest, HomePlugAvConfirmationsArrive) {
     EXPECT_EQ(response.MTYPE(), kEtherTypeHomePlugAv);
 }
 
-// What the channel-monitor subscribers saw.
-struct TMonitorRecord {
-    std::mutex lock;
-    std::vector<std::vector<uint8_t>> plain;
-    std::vector<std::vector<uint8_t>> rich;
-    std::vector<std::vector<uint8_t>> sources;
-};
-TMonitorRecord g_monitor;
-
-void OnMonitorPlain(unsigned char* data, unsigned short len) {
-    std::lock_guard<std::mutex> hold(g_monitor.lock);
-    g_monitor.plain.emplace_back(data, data + len);
-}
-
-void OnMonitorRich(unsigned char* data, unsigned short len, unsigned char* source) {
-    std::lock_guard<std::mutex> hold(g_monitor.lock);
-    g_monitor.rich.emplace_back(data, data + len);
-    g_monitor.sources.emplace_back(source, source + 6);
-}
-
 TEST(PlcmgmtObjectSimTest, FragmentedChannelMonitorIndicationsAreReassembledAndUnpacked) {
     SimSession session("monitor.json");
     ASSERT_TRUE(session.Open("02:00:00:00:01:01", SimSession::kDefaultDevicePassword, 2));
-    Subscribe(OnMonitorPlain, kMmtypeChannelMonitorInd);
-    SubscribeRich(OnMonitorRich);
+    plctest::MonitorRecorder& monitor = plctest::MonitorRecorder::Instance();
+    monitor.Clear();
+    Subscribe(plctest::MonitorRecorder::OnPlain, kMmtypeChannelMonitorInd);
+    SubscribeRich(plctest::MonitorRecorder::OnRich);
 
     // Start the monitor towards the adapter itself (address, then options).
     TTxPacket request(kChannelMonitor, kEtherTypeVendorMme);
@@ -275,29 +258,22 @@ TEST(PlcmgmtObjectSimTest, FragmentedChannelMonitorIndicationsAreReassembledAndU
     ASSERT_TRUE(ExecTransaction(request, response));
 
     // Three indications of 3000 bytes, each sent as three fragments.
-    for (int waited = 0; waited < 200; ++waited) {
-        {
-            std::lock_guard<std::mutex> hold(g_monitor.lock);
-            if (g_monitor.plain.size() >= 3 && g_monitor.rich.size() >= 3)
-                break;
-        }
-        usleep(10000);
-    }
-    Unsubscribe(OnMonitorPlain);
-    UnsubscribeRich(OnMonitorRich);
+    monitor.WaitFor(3);
+    Unsubscribe(plctest::MonitorRecorder::OnPlain);
+    UnsubscribeRich(plctest::MonitorRecorder::OnRich);
 
-    std::lock_guard<std::mutex> hold(g_monitor.lock);
-    ASSERT_EQ(g_monitor.plain.size(), 3u);
-    ASSERT_EQ(g_monitor.rich.size(), 3u);
+    std::lock_guard<std::mutex> hold(monitor.lock);
+    ASSERT_EQ(monitor.plain.size(), 3u);
+    ASSERT_EQ(monitor.rich.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         // 3000 bytes less the gaps (32, 13, 32, 13, 32) and the identifier
         // and sequence bytes the L2 layer takes off.
-        const auto& data = g_monitor.plain[i];
+        const auto& data = monitor.plain[i];
         EXPECT_EQ(data.size(), 3000u - 122 - 2);
-        EXPECT_EQ(data, g_monitor.rich[i]);
+        EXPECT_EQ(data, monitor.rich[i]);
         EXPECT_EQ(std::count(data.begin(), data.end(), 0xEE), 0) << "a gap byte survived";
-        EXPECT_EQ(g_monitor.sources[i], std::vector<uint8_t>(target, target + 6));
+        EXPECT_EQ(monitor.sources[i], std::vector<uint8_t>(target, target + 6));
     }
 }
 

@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstring>
 #include <mutex>
 #include <vector>
 
 #include "n3/key_param_testing.h"
+#include "support/monitor_recorder.h"
 #include "support/sim_session.h"
 
 namespace {
@@ -78,44 +77,16 @@ TEST(ApchannelMonitorDecode, TakesTenBytesAndRefusesFewer) {
     }
 }
 
-// What the subscribers saw.
-struct TMonitorLog {
-    std::mutex lock;
-    std::vector<Bytes> plain;
-    std::vector<Bytes> rich;
-    std::vector<Bytes> sources;
-
-    size_t Smaller() {
-        std::lock_guard<std::mutex> hold(lock);
-        return std::min(plain.size(), rich.size());
-    }
-};
-TMonitorLog g_log;
-
-void OnPlain(unsigned char* data, unsigned short len) {
-    std::lock_guard<std::mutex> hold(g_log.lock);
-    g_log.plain.emplace_back(data, data + len);
-}
-
-void OnRich(unsigned char* data, unsigned short len, unsigned char* source) {
-    std::lock_guard<std::mutex> hold(g_log.lock);
-    g_log.rich.emplace_back(data, data + len);
-    g_log.sources.emplace_back(source, source + 6);
-}
-
 constexpr const char* kMonitored = "02:00:00:00:01:01";
 const Bytes kMonitoredMac = {0x02, 0x00, 0x00, 0x00, 0x01, 0x01};
-
-void WaitForIndications(size_t count) {
-    for (int waited = 0; waited < 300 && g_log.Smaller() < count; ++waited)
-        usleep(10000);
-}
 
 TEST(ApchannelMonitorEndToEnd, IndicationsReachPlainAndRichSubscribers) {
     plctest::SimSession session("monitor.json");
     ASSERT_TRUE(session.Open(kMonitored, plctest::SimSession::kDefaultDevicePassword, 2));
-    Suscribe_APCHANNEL_MONITOR_IND(OnPlain);
-    Suscribe_Rich_APCHANNEL_MONITOR_IND(OnRich);
+    plctest::MonitorRecorder& monitor = plctest::MonitorRecorder::Instance();
+    monitor.Clear();
+    Suscribe_APCHANNEL_MONITOR_IND(plctest::MonitorRecorder::OnPlain);
+    Suscribe_Rich_APCHANNEL_MONITOR_IND(plctest::MonitorRecorder::OnRich);
 
     tS_APCHANNEL_MONITOR_REQ req{};
     req.monitor_byte = 0x21;
@@ -128,21 +99,18 @@ TEST(ApchannelMonitorEndToEnd, IndicationsReachPlainAndRichSubscribers) {
     EXPECT_TRUE(keyparamtest::IsSentPayload(session.LastPayload(0xA040), "00 21 02 00 00 00 01 01 00 00 00 00"));
 
     // The scenario sends three indications of 3000 bytes in three fragments each.
-    WaitForIndications(3);
-    Unsubscribe_APCHANNEL_MONITOR_IND(OnPlain);
-    Unsubscribe_Rich_APCHANNEL_MONITOR_IND(OnRich);
-    std::lock_guard<std::mutex> hold(g_log.lock);
-    ASSERT_EQ(g_log.plain.size(), 3u);
-    ASSERT_EQ(g_log.rich.size(), 3u);
+    monitor.WaitFor(3);
+    Unsubscribe_APCHANNEL_MONITOR_IND(plctest::MonitorRecorder::OnPlain);
+    Unsubscribe_Rich_APCHANNEL_MONITOR_IND(plctest::MonitorRecorder::OnRich);
+    std::lock_guard<std::mutex> hold(monitor.lock);
+    ASSERT_EQ(monitor.plain.size(), 3u);
+    ASSERT_EQ(monitor.rich.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_FALSE(g_log.plain[i].empty());
-        EXPECT_EQ(g_log.plain[i], g_log.rich[i]);
-        EXPECT_EQ(g_log.sources[i], kMonitoredMac);
+        EXPECT_FALSE(monitor.plain[i].empty());
+        EXPECT_EQ(monitor.plain[i], monitor.rich[i]);
+        EXPECT_EQ(monitor.sources[i], kMonitoredMac);
     }
-    g_log.plain.clear();
-    g_log.rich.clear();
-    g_log.sources.clear();
 }
 
 TEST(ApchannelMonitorEndToEnd, SnifferFormNamesTheMonitoredAdapter) {
