@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <thread>
 
@@ -38,15 +40,31 @@ TEST(TimedWaitTest, WakesAWaiterOnAnotherThreadWhetherPollingOrBlocked) {
     EXPECT_FALSE(signal.try_wait());
 }
 
-TEST(TimedWaitTest, ShortTimeOutIsKeptWhilePolling) {
+double ThreadCpuMilliseconds() {
+    timespec used{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return used.tv_sec * 1e3 + used.tv_nsec / 1e6;
+}
+
+// Polling is bounded: a waiter that has learnt to poll keeps its time-outs,
+// and a long wait sleeps instead of spending the CPU for all of it.
+TEST(TimedWaitTest, PollingKeepsTimeOutsAndStopsEarly) {
     TTimedWait signal;
     for (int i = 0; i < 8; ++i) {  // let it learn to poll
         signal.wake_up();
         EXPECT_TRUE(signal.wait(10));
     }
-    const auto start = Clock::now();
+    auto start = Clock::now();
     EXPECT_FALSE(signal.wait(1));
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(1));
+
+    signal.wake_up();
+    EXPECT_TRUE(signal.wait(10));
+    const double cpuBefore = ThreadCpuMilliseconds();
+    start = Clock::now();
+    EXPECT_FALSE(signal.wait(200));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(200));
+    EXPECT_LT(ThreadCpuMilliseconds() - cpuBefore, 50.0);
 }
 
 }  // namespace
