@@ -26,6 +26,20 @@ struct TESSO_DEVICE {
     TESSO_DEVICE* pNext;
 };
 
+// Channel access priority of an adapter's unicast traffic.
+enum PRIORITY_MODEL : int {
+    TESSO_PRIORITY_LOW = 0,
+    TESSO_PRIORITY_NORMAL = 1,
+    TESSO_PRIORITY_MEDIUM = 2,
+    TESSO_PRIORITY_HIGH = 3,
+};
+
+// Standby (power saving) mode of an adapter.
+enum STANDBY_MODEL : int {
+    TESSO_STANDBY_ON = 0,
+    TESSO_STANDBY_OFF = 1,
+};
+
 struct TESSO_DEVICE_AVGRATE {
     char szMAC[20];
     int nTxRate;
@@ -55,9 +69,31 @@ void CopyToField(char (&field)[N], std::string_view text) {
 // True when the field's first four characters are "null".
 bool IsUnsetText(const char* field);
 
+// The text held in a field, up to its terminator and never past the field,
+// even when a caller left it unterminated.
+template <std::size_t N>
+std::string_view FieldText(const char (&field)[N]) {
+    std::size_t length = 0;
+    while (length < N && field[length] != '\0')
+        ++length;
+    return {field, length};
+}
+
 // A record on the heap with every text field "null", priority 1, standby 0,
 // rates 0 and no next record.
 TESSO_DEVICE* NewDeviceRecord();
 
 // A zeroed rate record on the heap.
 TESSO_DEVICE_AVGRATE* NewRateRecord();
+
+// Frees every record of a list (TESSO_DEVICE or TESSO_DEVICE_AVGRATE). The
+// utility keeps the lists it hands out for the whole run; this is for lists
+// that are known to be no longer shared.
+template <class Record>
+void DeleteList(Record* list) {
+    while (list != nullptr) {
+        Record* next = list->pNext;
+        delete list;
+        list = next;
+    }
+}
