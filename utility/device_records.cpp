@@ -6,8 +6,10 @@ void CopyToField(char* field, std::size_t fieldSize, std::string_view text) {
     if (field == nullptr || fieldSize == 0)
         return;
     const std::size_t length = text.size() < fieldSize - 1 ? text.size() : fieldSize - 1;
-    // memmove: a merge may copy a record's field onto itself.
-    std::memmove(field, text.data(), length);
+    // memmove: a merge may copy a record's field onto itself. An empty view
+    // may carry no address at all.
+    if (length > 0)
+        std::memmove(field, text.data(), length);
     field[length] = '\0';
 }
 

@@ -19,7 +19,7 @@ TEST(DeviceRecords, FreshRecordHasEveryTextUnsetAndTheDefaultValues) {
 TEST(DeviceRecords, CopyToFieldTruncatesAndTerminates) {
     struct Row {
         const char* name;
-        const char* text;
+        std::string_view text;
         const char* expected;
     };
     const Row rows[] = {
@@ -27,6 +27,7 @@ TEST(DeviceRecords, CopyToFieldTruncatesAndTerminates) {
         {"exactly the room", "KRLN321", "KRLN321"},
         {"one too many", "QCA74200", "QCA7420"},
         {"empty", "", ""},
+        {"a view with no address", std::string_view(), ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
