@@ -72,6 +72,13 @@ std::vector<Fields> FieldsOf(const TESSO_DEVICE* list) {
     return records;
 }
 
+// f with the changes change makes.
+template <class Change>
+Fields With(Fields f, const Change& change) {
+    change(f);
+    return f;
+}
+
 std::vector<Fields> Reversed(std::vector<Fields> records) {
     return {records.rbegin(), records.rend()};
 }
@@ -165,15 +172,24 @@ TEST(DeviceFile, CurrentListWrittenAloneReadsBackInReverseOrder) {
 }
 
 TEST(DeviceFile, WriteMergesTheCurrentListIntoTheStoredOne) {
-    const Fields fresh{"null", "null", "", "null", "null", "null", "null", "null", 0, 1};
-    auto with = [](Fields f, const auto& change) {
-        change(f);
-        return f;
-    };
     const Fields scannedLocal{"LOC", "Den", kLocal.mac, "66:77:88:99:AA:BB", "KRLN605", "2.0.0", "QRST-UVWX-YZAB-CDEF",
                               "OtherNetwork", 0, 0};
     const Fields scannedNew{"REM", "Attic", "00:B0:52:00:00:07", "null", "QCA7500", "", "WXYZ-WXYZ-WXYZ-WXYZ",
                             "Net", 1, 2};
+    const Fields scannedOther = With(scannedNew, [](Fields& f) { f.mac = "00:B0:52:00:00:08"; });
+    // kLocal after the merge of scannedLocal: site, host MAC, chip, firmware
+    // and network password stay.
+    const Fields mergedLocal{"LOC", "Den", kLocal.mac, kLocal.hostMac, kLocal.chip, kLocal.firmware,
+                             "QRST-UVWX-YZAB-CDEF", kLocal.networkPassword, 0, 0};
+    // The records the merge adds for scannedNew and scannedOther.
+    const Fields addedNew{"null", "Attic", "00:B0:52:00:00:07", "null", "null", "null", "WXYZ-WXYZ-WXYZ-WXYZ",
+                          "null", 1, 2};
+    const Fields addedOther = With(addedNew, [](Fields& f) { f.mac = "00:B0:52:00:00:08"; });
+    const Fields unnamedLocal = With(kLocal, [](Fields& f) {
+        f.name = "null";
+        f.devicePassword = "null";
+    });
+    const Fields secondLocal = With(kLocal, [](Fields& f) { f.name = "Second"; });
     struct Row {
         const char* name;
         std::vector<Fields> stored;
@@ -185,66 +201,17 @@ TEST(DeviceFile, WriteMergesTheCurrentListIntoTheStoredOne) {
         {"a known MAC takes name, device password, priority and standby",
          {kRemote, kLocal},
          {scannedLocal},
-         {kRemote, with(kLocal, [&](Fields& f) {
-              f.name = "Den";
-              f.devicePassword = scannedLocal.devicePassword;
-              f.standby = 0;
-              f.priority = 0;
-          })}},
-        {"an unknown MAC adds a record with site null in front",
-         {kLocal},
-         {scannedNew},
-         {with(fresh,
-               [&](Fields& f) {
-                   f.mac = scannedNew.mac;
-                   f.name = "Attic";
-                   f.devicePassword = scannedNew.devicePassword;
-                   f.standby = 1;
-                   f.priority = 2;
-               }),
-          kLocal}},
-        {"a scanned null name and password are stored as null",
-         {kLocal},
-         {with(kLocal,
-               [](Fields& f) {
-                   f.name = "null";
-                   f.devicePassword = "null";
-               })},
-         {with(kLocal, [](Fields& f) {
-              f.name = "null";
-              f.devicePassword = "null";
-          })}},
+         {kRemote, mergedLocal}},
+        {"an unknown MAC adds a record with site null in front", {kLocal}, {scannedNew}, {addedNew, kLocal}},
+        {"a scanned null name and password are stored as null", {kLocal}, {unnamedLocal}, {unnamedLocal}},
         {"only the first record with the MAC takes the values",
-         {kLocal, with(kLocal, [](Fields& f) { f.name = "Second"; })},
+         {kLocal, secondLocal},
          {scannedLocal},
-         {with(kLocal,
-               [&](Fields& f) {
-                   f.name = "Den";
-                   f.devicePassword = scannedLocal.devicePassword;
-                   f.standby = 0;
-                   f.priority = 0;
-               }),
-          with(kLocal, [](Fields& f) { f.name = "Second"; })}},
+         {mergedLocal, secondLocal}},
         {"unknown MACs go in front one after the other",
          {kRemote},
-         {with(scannedNew, [](Fields& f) { f.mac = "00:B0:52:00:00:08"; }), scannedNew},
-         {with(fresh,
-               [&](Fields& f) {
-                   f.mac = scannedNew.mac;
-                   f.name = "Attic";
-                   f.devicePassword = scannedNew.devicePassword;
-                   f.standby = 1;
-                   f.priority = 2;
-               }),
-          with(fresh,
-               [&](Fields& f) {
-                   f.mac = "00:B0:52:00:00:08";
-                   f.name = "Attic";
-                   f.devicePassword = scannedNew.devicePassword;
-                   f.standby = 1;
-                   f.priority = 2;
-               }),
-          kRemote}},
+         {scannedOther, scannedNew},
+         {addedNew, addedOther, kRemote}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -311,10 +278,14 @@ TEST(DeviceFile, ReadCompletesScannedRecordsFromTheFile) {
                               "null", "null", 0, 1};
     const Fields scannedRemote{"REM", "Typed", "00:B0:52:00:00:02", "null", "QCA7420", "3.4", "WXYZ-WXYZ-WXYZ-WXYZ",
                                "Net12345", 0, 1};
-    auto with = [](Fields f, const auto& change) {
-        change(f);
-        return f;
-    };
+    // The local adapter as the file completes it.
+    const Fields completedLocal = With(scannedLocal, [](Fields& f) {
+        f.name = "Kitchen";
+        f.devicePassword = "ABCD-EFGH-IJKL-MNOP";
+        f.networkPassword = "HomeNetwork";
+        f.standby = 1;
+        f.priority = 3;
+    });
     struct Row {
         const char* name;
         std::string file;
@@ -325,53 +296,31 @@ TEST(DeviceFile, ReadCompletesScannedRecordsFromTheFile) {
         {"stored name and passwords replace the scanned ones",
          file,
          {scannedLocal},
-         {with(scannedLocal,
-               [](Fields& f) {
-                   f.name = "Kitchen";
-                   f.devicePassword = "ABCD-EFGH-IJKL-MNOP";
-                   f.networkPassword = "HomeNetwork";
-                   f.standby = 1;
-                   f.priority = 3;
-               })}},
+         {completedLocal}},
         {"stored null texts do not replace, priority and standby always do",
          file,
          {scannedRemote},
-         {with(scannedRemote,
+         {With(scannedRemote,
                [](Fields& f) {
                    f.standby = 1;
                    f.priority = 0;
                })}},
         {"a record whose firmware is null is not completed",
          file,
-         {with(scannedLocal, [](Fields& f) { f.firmware = "null"; })},
-         {with(scannedLocal, [](Fields& f) { f.firmware = "null"; })}},
+         {With(scannedLocal, [](Fields& f) { f.firmware = "null"; })},
+         {With(scannedLocal, [](Fields& f) { f.firmware = "null"; })}},
         {"a record whose firmware could not be read is completed",
          file,
-         {with(scannedLocal, [](Fields& f) { f.firmware = ""; })},
-         {with(scannedLocal,
-               [](Fields& f) {
-                   f.firmware = "";
-                   f.name = "Kitchen";
-                   f.devicePassword = "ABCD-EFGH-IJKL-MNOP";
-                   f.networkPassword = "HomeNetwork";
-                   f.standby = 1;
-                   f.priority = 3;
-               })}},
+         {With(scannedLocal, [](Fields& f) { f.firmware = ""; })},
+         {With(completedLocal, [](Fields& f) { f.firmware = ""; })}},
         {"a MAC the file does not hold stays as scanned",
          file,
-         {with(scannedLocal, [](Fields& f) { f.mac = "00:B0:52:00:00:09"; })},
-         {with(scannedLocal, [](Fields& f) { f.mac = "00:B0:52:00:00:09"; })}},
+         {With(scannedLocal, [](Fields& f) { f.mac = "00:B0:52:00:00:09"; })},
+         {With(scannedLocal, [](Fields& f) { f.mac = "00:B0:52:00:00:09"; })}},
         {"of two stored records with the MAC the earlier in the file is taken last",
          file + "LOC\nLater\n00:B0:52:00:00:01\nnull\nKRLN603\n1.2.3\nnull\nnull\n0\n2\n\n",
          {scannedLocal},
-         {with(scannedLocal,
-               [](Fields& f) {
-                   f.name = "Kitchen";
-                   f.devicePassword = "ABCD-EFGH-IJKL-MNOP";
-                   f.networkPassword = "HomeNetwork";
-                   f.standby = 1;
-                   f.priority = 3;
-               })}},
+         {completedLocal}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
