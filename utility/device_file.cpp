@@ -32,8 +32,11 @@ constexpr std::size_t kMaxWordLength = 99;
 // it, and short enough to be kept whole by the reader.
 constexpr std::string_view kEmptyTextWord =
     "(empty-text:this-word-is-longer-than-any-text-field-holds,so-no-stored-text-can-equal-it)";
-static_assert(kEmptyTextWord.size() >= sizeof(TESSO_DEVICE::szFirmware) &&
-                  kEmptyTextWord.size() >= sizeof(TESSO_DEVICE::szNetworkPassword),
+constexpr std::size_t kLongestTextField =
+    std::max({sizeof(TESSO_DEVICE::szType), sizeof(TESSO_DEVICE::szName), sizeof(TESSO_DEVICE::szMAC),
+              sizeof(TESSO_DEVICE::szHostMAC), sizeof(TESSO_DEVICE::szChip), sizeof(TESSO_DEVICE::szFirmware),
+              sizeof(TESSO_DEVICE::szDevicePassword), sizeof(TESSO_DEVICE::szNetworkPassword)});
+static_assert(kEmptyTextWord.size() >= kLongestTextField,
               "the empty-text word must be longer than every text a field holds");
 static_assert(kEmptyTextWord.size() <= kMaxWordLength, "the reader must keep the empty-text word whole");
 
