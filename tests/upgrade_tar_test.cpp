@@ -378,10 +378,13 @@ TEST(Untar, AcceptsTenMembersAndRefusesEleven) {
     }
     ASSERT_TRUE(Tar(source.Path(), "-cf ten.tar" + members));
     ASSERT_TRUE(Tar(source.Path(), "-cf eleven.tar" + members + " m10"));
+    // Their extended headers are no members: they do not count.
+    ASSERT_TRUE(Tar(source.Path(), "--format=pax -cf ten-pax.tar" + members));
+    ASSERT_TRUE(Tar(source.Path(), "--format=pax -cf eleven-pax.tar" + members + " m10"));
     struct TRow {
         const char* package;
         int members;
-    } rows[] = {{"ten.tar", 10}, {"eleven.tar", 0}};
+    } rows[] = {{"ten.tar", 10}, {"eleven.tar", 0}, {"ten-pax.tar", 10}, {"eleven-pax.tar", 0}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.package);
         TempDir target;
