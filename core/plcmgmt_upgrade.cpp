@@ -81,6 +81,15 @@ bool LoadMember(const TExtractionDirectory& directory, const std::string& name, 
     return LoadKind(directory.File(name).c_str(), kind, name.c_str(), percentage, error);
 }
 
+bool HasKnownImage(const TMemberNames& names) {
+    for (const std::string& name : names) {
+        tE_UpgradeType kind{};
+        if (getFileTypeFromFilename(name.c_str(), &kind))
+            return true;
+    }
+    return false;
+}
+
 bool UpgradeFromPackage(const char* path, const TPackageCut& cut, tS_UpgradeErrorInfo* error) {
     std::unique_ptr<FILE, TFileCloser> package(std::fopen(path, "rb"));
     if (!package) {
@@ -94,6 +103,12 @@ bool UpgradeFromPackage(const char* path, const TPackageCut& cut, tS_UpgradeErro
         return false;
     }
     package.reset();
+    // A package of nothing we can load is not an upgrade: saying it
+    // succeeded would leave the user believing the adapter was updated.
+    if (!HasKnownImage(names)) {
+        SetUpgradeError(error, -4, "Cannot read crv file: no member is a known image");
+        return false;
+    }
 
     // Everything but the main firmware first, in archive order; the main
     // firmware last, so that it starts with the rest already in place.

@@ -29,12 +29,16 @@ uint64_t parseoct(const char* field, size_t width);
 bool create_dir(const std::string& path);
 
 // Extracts the package read from file into directory, which must exist.
-// path names the package in messages. Returns the number of members, 0 for
-// an unreadable or refused package: a short block, a bad header checksum, a
-// link, a name that is empty, absolute or has a ".." component (it could
-// reach outside directory), or more members than the name list holds.
-// What was written before a refusal stays in directory for the caller to
-// remove.
+// path names the package in messages. Members are files, directories and
+// the device and FIFO entries that are skipped; PAX and GNU extended
+// headers give the next member its name and size and are no members
+// themselves. Returns the number of members, 0 for an unreadable or refused
+// package: a short block, a bad header checksum, a link, a name that is
+// empty, absolute or has a ".." component (it could reach outside
+// directory), more members than the name list holds, a malformed or
+// oversized extended header, a size that is negative or beyond 64 bits, a
+// sparse member or any other entry type. What was written before a refusal
+// stays in directory for the caller to remove.
 int untar(FILE* file, const char* path, const std::string& directory, TMemberNames& names);
 
 // The kind of a package member, recognised by substrings of its name; false

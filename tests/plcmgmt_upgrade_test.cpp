@@ -310,6 +310,10 @@ TEST(PlcmgmtUpgradeCrv, RefusedPackages) {
     corrupt[1] = 'X';
     WriteFile(work.File("corrupt.crv"), corrupt);
     WriteFile(work.File("empty.crv"), std::string(1024, '\0'));
+    // Members, but none whose name says what kind of image it is.
+    WriteFile(work.File("src/readme.txt"), "release notes");
+    WriteFile(work.File("src/docs/fw_notes.txt"), "more notes");
+    ASSERT_TRUE(Tar(work.File("src"), "-cf ../unknown.crv readme.txt docs"));
 
     struct TRow {
         const char* package;
@@ -318,6 +322,7 @@ TEST(PlcmgmtUpgradeCrv, RefusedPackages) {
         {"missing.crv", "Cannot open crv file"}, {"dotdot.crv", "Cannot read crv file"},
         {"absolute.crv", "Cannot read crv file"}, {"corrupt.crv", "Cannot read crv file"},
         {"empty.crv", "Cannot read crv file"},
+        {"unknown.crv", "Cannot read crv file: no member is a known image"},
     };
     const auto extractionDirsBefore = ExtractionDirectories();
     for (const TRow& row : rows) {

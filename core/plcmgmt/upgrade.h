@@ -13,7 +13,10 @@
  *                                  the package cannot be opened, holds no
  *                                  file, or is refused (a member with an
  *                                  absolute name, a ".." component or a
- *                                  link, more than 10 members, a bad header)
+ *                                  link, more than 10 members, a bad or
+ *                                  unknown header); "Cannot read crv file:
+ *                                  no member is a known image" when no
+ *                                  member's name gives its kind
  *    1 "File not found"            the image cannot be found, opened or read
  *                                  whole, its kind is above 13, or it needs
  *                                  more blocks than a 16-bit number counts
@@ -112,7 +115,8 @@ PLCMGMT_EXPORT unsigned char plcmgmt_upgrade_paramconfig_oldFWversions(const cha
  * recognised by name; every member of a kind other than binimage is loaded
  * first, in archive order ("Downloading file '<name>'" on standard output),
  * and a failure ends the upgrade; then the first binimage member, whose
- * result is the result (1 when there is none). */
+ * result is the result (1 when there is none). A package without any
+ * member of a known kind sends nothing and fails with -4. */
 PLCMGMT_EXPORT unsigned char plcmgmt_upgrade_crv(const char* path, tS_UpgradeErrorInfo* error);
 
 /* Test entries that send malformed upgrade sequences: a start for

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -356,11 +357,61 @@ TEST(PlcmgmtOverVethTest, UpgradeLoadsEveryImageOfAPackage) {
     EXPECT_EQ(plctest::ReadFile(network.UpgradeDir() + "/paramconfig00"), configuration);
 }
 
+// Packages in every format GNU tar writes: extended headers carry names and
+// sizes, and must never reach the adapter as images.
+TEST(PlcmgmtOverVethTest, UpgradeLoadsPackagesOfEveryTarFormat) {
+    plctest::TempDir directory;
+    const std::string firmware = ImageOf(1300, 6);
+    const std::string configuration = ImageOf(90, 7);
+    const std::string longName = std::string(110, 'l') + "_fw_upgrade.bin";  // past the 100-byte name field
+    const std::string longPath = std::string(80, 'd') + "/" + std::string(40, 'p') + "_paramconfig.bin";
+    std::filesystem::create_directories(directory.File(std::string(80, 'd')));
+    for (const std::string& name : {std::string("fw_upgrade_main.bin"), longName})
+        std::ofstream(directory.File(name), std::ios::binary) << firmware;
+    for (const std::string& name : {std::string("paramconfig.bin"), longPath})
+        std::ofstream(directory.File(name), std::ios::binary) << configuration;
+    struct Row {
+        const char* name;
+        const char* format;
+        std::string firmwareMember;
+        std::string configurationMember;
+    };
+    const Row rows[] = {
+        {"default", "", "fw_upgrade_main.bin", "paramconfig.bin"},
+        {"pax", "--format=pax", "fw_upgrade_main.bin", "paramconfig.bin"},
+        {"pax, long names", "--format=pax", longName, longPath},
+        {"gnu, long names", "--format=gnu", longName, longPath},
+        {"ustar, long path", "--format=ustar", "fw_upgrade_main.bin", longPath},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SimNetwork network(Scenario("two_adapters.json"));
+        const std::string package = directory.File("package.tar");
+        std::filesystem::remove(package);
+        ASSERT_EQ(std::system(("tar " + std::string(row.format) + " --no-recursion -C " +
+                               ShellQuoted(directory.Path()) + " -cf " + ShellQuoted(package) + " " +
+                               ShellQuoted(row.firmwareMember) + " " + ShellQuoted(row.configurationMember))
+                                  .c_str()),
+                  0);
+        const CliRun run = RunCli(network, {"upgrade", "local", package});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err.find("PaxHeaders"), std::string::npos) << run.err;
+        EXPECT_EQ(network.Stop(), 0);
+        EXPECT_EQ(plctest::ReadFile(network.UpgradeDir() + "/binimage"), firmware);
+        EXPECT_EQ(plctest::ReadFile(network.UpgradeDir() + "/paramconfig00"), configuration);
+    }
+}
+
 TEST(PlcmgmtOverVethTest, UpgradeFailuresGiveMessagesAndExitCodes) {
     SimNetwork network(Scenario("two_adapters.json"));
     plctest::TempDir directory;
     std::ofstream(directory.File("not_a_package"), std::ios::binary) << "neither tar nor image";
     std::ofstream(directory.File("image.bin"), std::ios::binary) << ImageOf(100, 3);
+    std::ofstream(directory.File("readme.txt"), std::ios::binary) << "release notes";
+    const std::string noImage = directory.File("no_image.tar");
+    ASSERT_EQ(std::system(("tar -C " + ShellQuoted(directory.Path()) + " -cf " + ShellQuoted(noImage) + " readme.txt")
+                              .c_str()),
+              0);
     struct Row {
         const char* name;
         std::vector<std::string> arguments;
@@ -375,6 +426,8 @@ TEST(PlcmgmtOverVethTest, UpgradeFailuresGiveMessagesAndExitCodes) {
          "plcmgmt: unknown image kind 'firmware'; the kinds are binimage, paramconfig00,"},
         {"not a package", {"upgrade", "local", directory.File("not_a_package")}, 2,
          directory.File("not_a_package") + " cannot be loaded: Cannot "},
+        {"no known image in the package", {"upgrade", "local", noImage}, 2,
+         "plcmgmt: " + noImage + " cannot be loaded: Cannot read crv file: no member is a known image\n"},
         {"missing word", {"upgrade", "local"}, 2, "plcmgmt: usage: plcmgmt [OPTIONS] upgrade DEVICE FILE\n"},
     };
     for (const Row& row : rows) {
