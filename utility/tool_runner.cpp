@@ -171,6 +171,8 @@ bool CollectUntilExit(pid_t pid, TPipe& output, TPipe& error, TClock::time_point
             int status = 0;
             const pid_t done = ::waitpid(pid, &status, WNOHANG);
             if (done == pid || (done < 0 && errno == ECHILD)) {
+                if (done == pid && WIFEXITED(status))
+                    result.exitStatus = WEXITSTATUS(status);
                 reaped = true;
                 break;
             }

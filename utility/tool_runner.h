@@ -57,6 +57,7 @@ struct ToolOutput {
     std::string error;      // standard error, the same
     bool started = false;   // false: not found or could not be started
     bool timedOut = false;  // ended at the time-out; both texts are then empty
+    int exitStatus = -1;    // the tool's exit status; -1 when it did not exit by itself
 };
 
 class ToolRunner {

@@ -159,6 +159,7 @@ TEST_F(ToolRunnerTest, EachCallTakesItsStream) {
     const ToolRunner runner = MakeRunner();
     EXPECT_EQ(runner.Run(ToolCall("two")), "out");
     EXPECT_EQ(runner.Run(ToolCall("two").Reading(ToolStream::Error)), "err");
+    EXPECT_EQ(runner.RunCollecting(ToolCall("two")).exitStatus, 3);
 }
 
 TEST_F(ToolRunnerTest, TenMebibytesOnBothStreamsDoNotStall) {
