@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <future>
+#include <optional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "support/sim_network.h"
+#include "support/station_socket.h"
 #include "support/temp_dir.h"
 #include "support/test_network.h"
 #include "tool_runner.h"
@@ -508,6 +513,83 @@ TEST(LoneAdapterTest, NoStationsLeaveTheList) {
     int tx = -1;
     int rx = -1;
     EXPECT_EQ(kvGetDeviceToDevcieAvgRate("02:00:00:00:03:02", &tx, &rx), 0);
+}
+
+// An adapter played by hand answers the device-key reads, so that answers
+// plcsim never gives can be tried.
+class HandPlayedAdapterTest : public ::testing::Test {
+protected:
+    using TBytes = std::vector<unsigned char>;
+
+    void SetUp() override {
+        plcmgmt_ini();
+        CopyToField(NICSelected, m_Network.HostMac());
+        discoveredDeviceMMV = 2;  // clear bodies
+        ASSERT_NE(kvSetL2EndpointMMV(kStationMacText), 0);
+    }
+    void TearDown() override { plcmgmt_close(); }
+
+    // Answers each parameter read with the payload given for its parameter
+    // number; returns the parameters asked for, in order.
+    std::future<std::vector<int>> AnswerParameterReads(std::map<int, TBytes> answers) {
+        return std::async(std::launch::async, [this, answers] {
+            std::vector<int> asked;
+            while (const std::optional<TBytes> request = m_Station.Receive()) {
+                if (request->size() < 25)
+                    continue;
+                const int parameter = (*request)[23] | (*request)[24] << 8;
+                asked.push_back(parameter);
+                const auto answer = answers.find(parameter);
+                if (answer == answers.end())
+                    continue;
+                TBytes frame(request->begin() + 6, request->begin() + 12);     // to the host
+                frame.insert(frame.end(), request->begin(), request->begin() + 6);  // from the station
+                frame.insert(frame.end(), {0x89, 0x12});                      // Ethernet type
+                frame.push_back(0x02);                                        // MMV
+                frame.insert(frame.end(), {0x5D, 0xA0});                      // parameter read confirmation
+                frame.insert(frame.end(), {0x00, 0x00});                      // not fragmented
+                frame.insert(frame.end(), {0x00, 0x1F, 0x84});                // OUI
+                frame.push_back((*request)[22]);                              // the request's message id
+                frame.insert(frame.end(), answer->second.begin(), answer->second.end());
+                frame.resize(std::max<std::size_t>(frame.size(), 60), 0x00);
+                m_Station.Send(frame);
+            }
+            return asked;
+        });
+    }
+
+    static constexpr const char* kStationMacText = "02:00:00:00:04:01";
+    plctest::TestNetwork m_Network;
+    plctest::ScopedNamespace m_HostSide{m_Network.HostNamespace()};
+    plctest::StationSocket m_Station{m_Network.SimNamespace(), m_Network.SimInterface()};
+};
+
+TEST_F(HandPlayedAdapterTest, DeviceKeyWordWithoutAValueIsRefused) {
+    // The device key of "WQEMTRAZKHBNUVYD" is 922534D8 B395D2D8 DDFF3B2F
+    // 0E51A50A; an answer is width 4, count 1 (little-endian), the value.
+    const TBytes word9 = {0x04, 0x01, 0x00, 0xD8, 0x34, 0x25, 0x92};
+    const TBytes word10 = {0x04, 0x01, 0x00, 0xD8, 0xD2, 0x95, 0xB3};
+    const TBytes word11 = {0x04, 0x01, 0x00, 0x2F, 0x3B, 0xFF, 0xDD};
+    const TBytes word12 = {0x04, 0x01, 0x00, 0x0A, 0xA5, 0x51, 0x0E};
+    const TBytes noValue = {0x04, 0x00, 0x00};  // width 4, no value
+    struct Row {
+        const char* name;
+        std::map<int, TBytes> answers;
+        int result;
+        std::vector<int> asked;
+    };
+    const Row rows[] = {
+        {"the whole key", {{9, word9}, {10, word10}, {11, word11}, {12, word12}}, 1, {9, 10, 11, 12}},
+        {"no value for the first word", {{9, noValue}}, 0, {9}},
+        {"no value for the last word", {{9, word9}, {10, word10}, {11, word11}, {12, noValue}}, 0, {9, 10, 11, 12}},
+        {"a word off", {{9, word9}, {10, word11}, {11, word11}, {12, word12}}, 0, {9, 10, 11, 12}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::future<std::vector<int>> asked = AnswerParameterReads(row.answers);
+        EXPECT_EQ(kvCheckDPW(dpw), row.result);
+        EXPECT_EQ(asked.get(), row.asked);
+    }
 }
 
 }  // namespace
