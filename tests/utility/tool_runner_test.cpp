@@ -147,6 +147,19 @@ TEST_F(ToolRunnerTest, PrivateFolderComesBeforeThePath) {
     EXPECT_EQ(runner.Run(ToolCall("plain")), "");
 }
 
+TEST(DefaultToolFoldersTest, BuiltHelpersAreFoundWithoutPath) {
+    // Not installed: the helpers come from where the build put them.
+    ToolRunner runner;
+    runner.Configuration().searchPath = "";
+    for (const char* helper : {"pcapdevs", "hpavkey", "setpib", "getpib"}) {
+        SCOPED_TRACE(helper);
+        const std::string path = runner.Locate(helper);
+        ASSERT_FALSE(path.empty());
+        EXPECT_EQ(path.substr(path.rfind('/') + 1), helper);
+    }
+    EXPECT_EQ(runner.Locate("int6k"), "") << "only our own helpers live in the tool folder";
+}
+
 TEST_F(ToolRunnerTest, MissingToolGivesEmptyOutput) {
     const ToolOutput result = MakeRunner().RunCollecting(ToolCall("no-such-tool"));
     EXPECT_FALSE(result.started);
