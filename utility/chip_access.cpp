@@ -112,6 +112,26 @@ bool VisitStations(TVisit visit) {
     return true;
 }
 
+// One record from makeRecord per station, with its MAC text and rates, put
+// at the head of list; returns the new head. Records made before memory ran
+// out stay in the list.
+template <typename TRecord, typename TMakeRecord>
+TRecord* PrependStationRecords(TRecord* list, TMakeRecord makeRecord) {
+    try {
+        VisitStations([&list, &makeRecord](const st_PHYRates& station) {
+            TRecord* record = makeRecord();
+            FormatMac(station.mac, record->szMAC);
+            record->nTxRate = station.tx_rate;
+            record->nRxRate = station.rx_rate;
+            record->pNext = list;
+            list = record;
+            return true;
+        });
+    } catch (const std::bad_alloc&) {
+    }
+    return list;
+}
+
 // Reads a parameter; the values come in result, which the caller frees.
 bool ReadParameter(uint16_t parameter, tS_APFW_GET_PARAM_Result& result) {
     result = tS_APFW_GET_PARAM_Result{};
@@ -176,38 +196,15 @@ uint8_t kvSetL2EndpointMMV(const char* deviceMAC, const char* devicePassword) {
 }
 
 TESSO_DEVICE* kvGetRemoteRates(TESSO_DEVICE* list) {
-    try {
-        VisitStations([&list](const st_PHYRates& station) {
-            TESSO_DEVICE* record = NewDeviceRecord();
-            CopyToField(record->szType, "REM");
-            FormatMac(station.mac, record->szMAC);
-            record->nTxRate = station.tx_rate;
-            record->nRxRate = station.rx_rate;
-            record->pNext = list;
-            list = record;
-            return true;
-        });
-    } catch (const std::bad_alloc&) {
-        // The records made so far stay in the list.
-    }
-    return list;
+    return PrependStationRecords(list, [] {
+        TESSO_DEVICE* record = NewDeviceRecord();
+        CopyToField(record->szType, "REM");
+        return record;
+    });
 }
 
 TESSO_DEVICE_AVGRATE* kvGetDeviceToAllAvgRate(TESSO_DEVICE_AVGRATE* list) {
-    try {
-        VisitStations([&list](const st_PHYRates& station) {
-            TESSO_DEVICE_AVGRATE* record = NewRateRecord();
-            FormatMac(station.mac, record->szMAC);
-            record->nTxRate = station.tx_rate;
-            record->nRxRate = station.rx_rate;
-            record->pNext = list;
-            list = record;
-            return true;
-        });
-    } catch (const std::bad_alloc&) {
-        // The records made so far stay in the list.
-    }
-    return list;
+    return PrependStationRecords(list, NewRateRecord);
 }
 
 int kvGetDeviceToDevcieAvgRate(const char* deviceMAC, int* txRate, int* rxRate) {
