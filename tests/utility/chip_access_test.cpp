@@ -24,7 +24,7 @@ namespace {
 
 // ---- qcGetVersionQCM against a stand-in int6k ----------------------------
 
-class QcVersionTest : public ::testing::Test {
+class QcGetVersionQcmTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_Saved = tesso::DefaultToolRunner().Configuration();
@@ -46,7 +46,7 @@ protected:
     tesso::ToolRunner::Settings m_Saved;
 };
 
-TEST_F(QcVersionTest, ChipAndFirmwareAreWordsTwoAndThree) {
+TEST_F(QcGetVersionQcmTest, ChipAndFirmwareAreWordsTwoAndThree) {
     struct Row {
         const char* name;
         std::string answer;
@@ -77,7 +77,7 @@ TEST_F(QcVersionTest, ChipAndFirmwareAreWordsTwoAndThree) {
     }
 }
 
-TEST_F(QcVersionTest, WithoutInt6kNothingChanges) {
+TEST_F(QcGetVersionQcmTest, WithoutInt6kNothingChanges) {
     tesso::DefaultToolRunner().Configuration().toolFolders = {};
     char chip[10] = "old-chip";
     char firmware[80] = "old";
@@ -132,7 +132,7 @@ std::string Adapter(const char* name, const char* mac, int nodeType, bool answer
            R"(, "node_type": )" + std::to_string(nodeType) + R"(}, "device_password": "ADAPTER-DEVICE-PASSWORD"})";
 }
 
-TEST(LocalAdapterTest, ChoiceByNodeType) {
+TEST(ChipAccessLocalAdapterTest, ChoiceByNodeType) {
     struct Row {
         const char* name;
         int firstType;
@@ -211,7 +211,7 @@ constexpr const char* kDesk = "02:00:00:00:01:01";
 constexpr const char* kStudy = "02:00:00:00:01:02";
 constexpr const char* kGarage = "02:00:00:00:01:03";
 
-class FlatTest : public ::testing::Test {
+class ChipAccessFlatTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_Network = std::make_unique<SimulatedNetwork>(kFlat);
@@ -226,7 +226,7 @@ protected:
     std::unique_ptr<SimulatedNetwork> m_Network;
 };
 
-TEST_F(FlatTest, RemoteRecordsGoInFrontOfTheListInReverseOrder) {
+TEST_F(ChipAccessFlatTest, RemoteRecordsGoInFrontOfTheListInReverseOrder) {
     TESSO_DEVICE* before = NewDeviceRecord();
     CopyToField(before->szMAC, "02:00:00:00:09:09");
     TESSO_DEVICE* list = kvGetRemoteRates(before);
@@ -258,7 +258,7 @@ TEST_F(FlatTest, RemoteRecordsGoInFrontOfTheListInReverseOrder) {
         delete std::exchange(list, list->pNext);
 }
 
-TEST_F(FlatTest, RatesSeenFromTheEndpoint) {
+TEST_F(ChipAccessFlatTest, RatesSeenFromTheEndpoint) {
     TESSO_DEVICE_AVGRATE* list = kvGetDeviceToAllAvgRate(nullptr);
     ASSERT_NE(list, nullptr);
     EXPECT_STREQ(list->szMAC, kGarage);
@@ -297,7 +297,7 @@ TEST_F(FlatTest, RatesSeenFromTheEndpoint) {
     }
 }
 
-TEST_F(FlatTest, VersionOfTheEndpoint) {
+TEST_F(ChipAccessFlatTest, VersionOfTheEndpoint) {
     struct Row {
         const char* mac;
         uint32_t chipId;
@@ -318,7 +318,7 @@ TEST_F(FlatTest, VersionOfTheEndpoint) {
     }
 }
 
-TEST_F(FlatTest, NetworkKeyOfThePassword) {
+TEST_F(ChipAccessFlatTest, NetworkKeyOfThePassword) {
     ASSERT_EQ(kvSetDevicNMK("HomePlugAV"), 1);
     const std::vector<nlohmann::json> writes = m_Network->Requests(kSetKeyRequest);
     ASSERT_EQ(writes.size(), 1u);
@@ -334,7 +334,7 @@ TEST_F(FlatTest, NetworkKeyOfThePassword) {
     EXPECT_EQ(m_Network->Requests(kSetKeyRequest).size(), 1u);
 }
 
-TEST_F(FlatTest, NetworkKeyOfARemoteAdapterNeedsItsPassword) {
+TEST_F(ChipAccessFlatTest, NetworkKeyOfARemoteAdapterNeedsItsPassword) {
     ASSERT_NE(kvSetL2EndpointMMV(kStudy, "STUDY-DEVICE-PASSWORD"), 0);
     EXPECT_EQ(kvCheckDPW("STUDY-DEVICE-PASSWORD"), 1);
     ASSERT_EQ(kvSetDevicNMK("NewNetwork22"), 1);
@@ -343,7 +343,7 @@ TEST_F(FlatTest, NetworkKeyOfARemoteAdapterNeedsItsPassword) {
     EXPECT_EQ(writes[0]["adapter"], kStudy);
 }
 
-TEST_F(FlatTest, DevicePasswordCheck) {
+TEST_F(ChipAccessFlatTest, DevicePasswordCheck) {
     struct Row {
         const char* name;
         const char* password;
@@ -364,7 +364,7 @@ TEST_F(FlatTest, DevicePasswordCheck) {
     }
 }
 
-TEST_F(FlatTest, PriorityRulesPerChip) {
+TEST_F(ChipAccessFlatTest, PriorityRulesPerChip) {
     // Four rules: IGMP at 3, unicast at the priority, two multicast rules at
     // 2 and 1. Each slot: state, marker, priority bits, reserved, classifier
     // count, four types (unused 0xFF), sixteen value bytes (unused 0xFF).
@@ -405,7 +405,7 @@ TEST_F(FlatTest, PriorityRulesPerChip) {
     }
 }
 
-TEST_F(FlatTest, PriorityOutsideZeroToThreeLeavesTheRules) {
+TEST_F(ChipAccessFlatTest, PriorityOutsideZeroToThreeLeavesTheRules) {
     ASSERT_EQ(kvSetQosRule(1, "KRLN321"), 1);
     const std::size_t writes = m_Network->Requests(kSetParamRequest).size();
     for (int priority : {4, -1, 255}) {
@@ -418,7 +418,7 @@ TEST_F(FlatTest, PriorityOutsideZeroToThreeLeavesTheRules) {
     EXPECT_EQ(priority, 1);
 }
 
-TEST_F(FlatTest, ReadingAFullTableStaysInsideTheRuleArray) {
+TEST_F(ChipAccessFlatTest, ReadingAFullTableStaysInsideTheRuleArray) {
     // 52 rules fill the 1300-byte table; run under AddressSanitizer, a read
     // into room for 40 would be caught here.
     std::vector<st_QoSRuleNoDiag> rules(52);
@@ -435,13 +435,13 @@ TEST_F(FlatTest, ReadingAFullTableStaysInsideTheRuleArray) {
     EXPECT_EQ(priority, 3);
 }
 
-TEST_F(FlatTest, AnEmptyTableLeavesThePriority) {
+TEST_F(ChipAccessFlatTest, AnEmptyTableLeavesThePriority) {
     int priority = 9;
     EXPECT_NE(kvGetQosUnicast(&priority, "KRLN321"), 0);
     EXPECT_EQ(priority, 9);
 }
 
-TEST_F(FlatTest, StandbyParameter) {
+TEST_F(ChipAccessFlatTest, StandbyParameter) {
     struct Row {
         const char* name;
         const char* adapter;
@@ -471,7 +471,7 @@ TEST_F(FlatTest, StandbyParameter) {
     }
 }
 
-TEST_F(FlatTest, StandbyParameterOfAnotherShapeIsNotRead) {
+TEST_F(ChipAccessFlatTest, StandbyParameterOfAnotherShapeIsNotRead) {
     struct Row {
         const char* name;
         const char* adapter;
@@ -490,7 +490,7 @@ TEST_F(FlatTest, StandbyParameterOfAnotherShapeIsNotRead) {
     }
 }
 
-TEST_F(FlatTest, RestartIsConfirmed) {
+TEST_F(ChipAccessFlatTest, RestartIsConfirmed) {
     ASSERT_NE(kvSetL2EndpointMMV(kStudy), 0);
     EXPECT_EQ(kvReset(), 1);
     const std::vector<nlohmann::json> restarts = m_Network->Requests(kRestartRequest);
@@ -498,7 +498,7 @@ TEST_F(FlatTest, RestartIsConfirmed) {
     EXPECT_EQ(restarts[0]["adapter"], kStudy);
 }
 
-TEST(LoneAdapterTest, NoStationsLeaveTheList) {
+TEST(ChipAccessLoneAdapterTest, NoStationsLeaveTheList) {
     SimulatedNetwork network(R"({"description": "one adapter", "links": [], "adapters": [)" +
                              Adapter("alone", "02:00:00:00:03:01", 0, true, 2) + "]}");
     char localMac[18] = "";
@@ -517,7 +517,7 @@ TEST(LoneAdapterTest, NoStationsLeaveTheList) {
 
 // An adapter played by hand answers the device-key reads, so that answers
 // plcsim never gives can be tried.
-class HandPlayedAdapterTest : public ::testing::Test {
+class ChipAccessHandPlayedTest : public ::testing::Test {
 protected:
     using TBytes = std::vector<unsigned char>;
 
@@ -564,7 +564,7 @@ protected:
     plctest::StationSocket m_Station{m_Network.SimNamespace(), m_Network.SimInterface()};
 };
 
-TEST_F(HandPlayedAdapterTest, DeviceKeyWordWithoutAValueIsRefused) {
+TEST_F(ChipAccessHandPlayedTest, DeviceKeyWordWithoutAValueIsRefused) {
     // The device key of "WQEMTRAZKHBNUVYD" is 922534D8 B395D2D8 DDFF3B2F
     // 0E51A50A; an answer is width 4, count 1 (little-endian), the value.
     const TBytes word9 = {0x04, 0x01, 0x00, 0xD8, 0x34, 0x25, 0x92};
