@@ -4,7 +4,6 @@
 
 #include "n2/channel_mon_fragment_layer.h"
 #include "n2/encryption_layer.h"
-#include "n2/encryption_manager.h"
 #include "n2/fragmentation_layer.h"
 #include "n2/key_derivation.h"
 #include "n2/log.h"
@@ -107,13 +106,16 @@ bool PlcmgmtObject::OpenComm(const char* adapter, const char* dst, const char* d
     unsigned char station[kMacOctets];
     if (adapter == nullptr || dpw == nullptr || !ParseMacText(dst, station))
         return false;
-    std::string password(dpw);
-    const TScopedWipe wipePassword(password);
-    if (!plcmgmt_crypt::TEncryptionManager::IsPasswordUsable(password)) {
-        PLCMGMT_TRACE("%s() device password of %zu characters refused, the limit is %u\n", "OpenComm",
-                      password.size(), kMaxKeyPasswordOctets);
+    // Longer passwords cannot be stretched into a key (see
+    // kMaxKeyPasswordOctets); they are counted without being copied.
+    const size_t passwordLength = strnlen(dpw, kMaxKeyPasswordOctets + 1);
+    if (passwordLength > kMaxKeyPasswordOctets) {
+        PLCMGMT_TRACE("%s() device password of more than %u characters refused\n", "OpenComm",
+                      kMaxKeyPasswordOctets);
         return false;
     }
+    std::string password(dpw, passwordLength);
+    const TScopedWipe wipePassword(password);
     if (!m_EncryptionLayer->SetDPW(password, legacy))
         return false;
     // The raw device gets our own text of the parsed address.
