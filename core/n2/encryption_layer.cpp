@@ -34,6 +34,7 @@ void TEncryptionLayer::Destroy() {
 }
 
 bool TEncryptionLayer::SetDPW(std::string dpw, bool legacy) {
+    const TScopedWipe wipePassword(dpw);
     std::shared_ptr<TEncryptionManager> manager;
     if (TEncryptionManager::IsPasswordUsable(dpw)) {
         try {

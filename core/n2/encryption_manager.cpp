@@ -43,6 +43,7 @@ bool TEncryptionManager::IsPasswordUsable(const std::string& dpw) {
 }
 
 TEncryptionManager::TEncryptionManager(std::string dpw, bool legacy) {
+    const TScopedWipe wipePassword(dpw);
     PLCMGMT_ASSERT(IsPasswordUsable(dpw));
     // The vector secret must be unguessable: with it an observer could
     // predict every vector this manager will use.

@@ -101,6 +101,13 @@ struct TMacContextFree {
 
 }  // namespace
 
+void WipeSecret(std::string& text) {
+    // The whole buffer, not only the current length: the characters of a
+    // longer earlier value or of a moved-away string are still in it.
+    OPENSSL_cleanse(text.data(), text.capacity());
+    text.clear();
+}
+
 sha256_ctx::sha256_ctx() : m_Context(EVP_MD_CTX_new()) {
     if (m_Context == nullptr)
         PLCMGMT_FATAL("bad_alloc");
@@ -155,15 +162,18 @@ bool KeymgrPbkdf1KeyLegacy(const unsigned char* pwd, unsigned int pwdLen, const 
 namespace plcmgmt_crypt {
 
 bool GenerateNMK(std::string npw, unsigned char* nmk) {
+    const TScopedWipe wipePassword(npw);
     PLCMGMT_ASSERT(!npw.empty());
     return KeymgrPbkdf1Key(BytesOf(npw), LengthOf(npw), kNmkSalt, kSaltOctets, kPasswordKeyIterations, nmk, NMK_SIZE);
 }
 
 bool GenerateDAK(std::string dpw, unsigned char* dak) {
+    const TScopedWipe wipePassword(dpw);
     return KeymgrPbkdf1Key(BytesOf(dpw), LengthOf(dpw), kDakSalt, kSaltOctets, kPasswordKeyIterations, dak, DAK_SIZE);
 }
 
 bool GenerateDAKLegacy(std::string dpw, unsigned char* dak) {
+    const TScopedWipe wipePassword(dpw);
     return KeymgrPbkdf1KeyLegacy(BytesOf(dpw), LengthOf(dpw), kDakSalt, kSaltOctets, kPasswordKeyIterations, dak,
                                  DAK_SIZE);
 }
@@ -178,16 +188,20 @@ void GenerateNID(const unsigned char* nmk, unsigned char level, unsigned char* n
 }
 
 bool GenerateDPW(std::string text, std::string& dpw) {
+    // Whoever knows the text knows the password made from it.
+    const TScopedWipe wipeText(text);
     unsigned char derived[kDpwLetters];
     if (!KeymgrPbkdf1Key(BytesOf(text), LengthOf(text), kDpwSalt, kSaltOctets, kPasswordKeyIterations, derived,
                          kDpwLetters))
         return false;
-    dpw.clear();
+    WipeSecret(dpw);
+    dpw.reserve(DPW_TEXT_SIZE);
     for (unsigned int i = 0; i < kDpwLetters; ++i) {
         if (i > 0 && i % kDpwGroupLetters == 0)
             dpw.push_back('-');
         dpw.push_back(static_cast<char>('A' + derived[i] % 26));
     }
+    OPENSSL_cleanse(derived, sizeof derived);
     return true;
 }
 
@@ -231,10 +245,13 @@ int plcmgmt_GenerateDPW(const char* text, unsigned char* record) {
         return 0;
     try {
         std::string normalised;
+        const TScopedWipe wipeText(normalised);
+        normalised.reserve(std::strlen(text));  // growing would free copies unwiped
         for (const char* c = text; *c != '\0'; ++c)
             if (*c != ':')
                 normalised.push_back(ToUpperAscii(*c));
         std::string dpw;
+        const TScopedWipe wipePassword(dpw);
         if (!plcmgmt_crypt::GenerateDPW(normalised, dpw))
             return 0;
         record[0] = static_cast<unsigned char>(dpw.size());

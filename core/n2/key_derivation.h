@@ -28,6 +28,21 @@ inline constexpr unsigned int kMaxPbkdf1InputOctets = 72;
 // The longest password the salted derivations take.
 inline constexpr unsigned int kMaxKeyPasswordOctets = 64;
 
+// Overwrites every byte text holds, its spare room included, and empties it.
+// For copies of passwords that are about to be dropped: a moved-from or
+// shortened string still holds the old bytes in its buffer.
+void WipeSecret(std::string& text);
+
+// Wipes a string when the scope ends, on every path out of it.
+class TScopedWipe : private Uncopyable {
+public:
+    explicit TScopedWipe(std::string& text) : m_Text(text) {}
+    ~TScopedWipe() { WipeSecret(m_Text); }
+
+private:
+    std::string& m_Text;
+};
+
 // SHA-256 of len bytes into 32 bytes at out. ctx may be null (a temporary
 // context is used); out may overlap data.
 PLCMGMT_API void KeymgrSha256(const unsigned char* data, unsigned int len, unsigned char* out, sha256_ctx* ctx);

@@ -1,5 +1,7 @@
 #include "n2/log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -27,6 +29,26 @@ void AppendLocation(const char* logFile, const char* file, long line) {
     trace_to_file(logFile, location);
 }
 
+// Opens path for appending, as the logs may be opened: the current directory
+// can be shared, so a symbolic link in place of the log is not followed (it
+// could point at any file the process may write), a named pipe or device is
+// not written to (opening a pipe without reader would block), and a new log
+// is readable by its owner only. Null when the log cannot be used.
+FILE* OpenLogForAppending(const char* path) {
+    const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return nullptr;
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    FILE* log = fdopen(fd, "a");
+    if (log == nullptr)
+        close(fd);
+    return log;
+}
+
 }  // namespace
 
 uint32_t timestamp() {
@@ -37,7 +59,7 @@ uint32_t timestamp() {
 }
 
 void trace_to_file(const char* path, const char* text) {
-    FILE* log = std::fopen(path, "a");
+    FILE* log = OpenLogForAppending(path);
     if (log == nullptr)
         return;
     const time_t now = time(nullptr);

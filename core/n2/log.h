@@ -9,7 +9,9 @@ inline constexpr const char* kAssertLogFile = "pmgmt_assert.log";
 // Milliseconds since the epoch, truncated to 32 bits (it wraps).
 uint32_t timestamp();
 
-// Appends "[HH:MM:SS] [<timestamp>] <text>\n" to path.
+// Appends "[HH:MM:SS] [<timestamp>] <text>\n" to path. Only a regular file
+// is written, never through a symbolic link; a new file is created for its
+// owner only (0600). Otherwise the line is dropped.
 void trace_to_file(const char* path, const char* text);
 
 // Records the source location and the formatted message in the error log and

@@ -1,5 +1,6 @@
 #include "n2/mac_address.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "n2/log.h"
@@ -59,6 +60,28 @@ unsigned char convert_ascii_byte(char c) {
     if (c >= 'a' && c <= 'f')
         return static_cast<unsigned char>(c - 'a' + 10);
     return 0;
+}
+
+bool ParseMacText(const char* text, unsigned char* mac) {
+    if (text == nullptr || mac == nullptr || strnlen(text, kMacTextLength + 1) != kMacTextLength)
+        return false;
+    unsigned char parsed[kMacOctets];
+    for (unsigned int i = 0; i < kMacOctets; ++i) {
+        const size_t pos = i * kCharsPerOctet;
+        const bool isLast = i + 1 == kMacOctets;
+        if (!IsHexDigit(text[pos]) || !IsHexDigit(text[pos + 1]) || (!isLast && text[pos + 2] != ':'))
+            return false;
+        parsed[i] = static_cast<unsigned char>(convert_ascii_byte(text[pos]) << 4 | convert_ascii_byte(text[pos + 1]));
+    }
+    std::memcpy(mac, parsed, sizeof parsed);
+    return true;
+}
+
+std::string FormatMacText(const unsigned char* mac) {
+    PLCMGMT_ASSERT(mac != nullptr);
+    char text[kMacTextLength + 1];
+    std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+    return text;
 }
 
 extern "C" {

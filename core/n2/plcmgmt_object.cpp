@@ -5,6 +5,7 @@
 #include "n2/channel_mon_fragment_layer.h"
 #include "n2/encryption_layer.h"
 #include "n2/fragmentation_layer.h"
+#include "n2/key_derivation.h"
 #include "n2/log.h"
 #include "n2/mac_address.h"
 #include "n2/protocol_stack.h"
@@ -98,10 +99,27 @@ std::string PlcmgmtObject::toUpper(const char* text) {
 
 bool PlcmgmtObject::OpenComm(const char* adapter, const char* dst, const char* dpw, bool legacy) {
     PLCMGMT_TRACE("%s() dst: %s\n", "OpenComm", dst != nullptr ? dst : "");
-    if (adapter == nullptr || dpw == nullptr || !checkMacAddrFormat(dst))
+    // Everything is checked before the keys or the station change, so that
+    // a refused open leaves the session working as it was. The short form
+    // "0:1F:84:10:0:1" is refused, not guessed at: read by fixed positions it
+    // would address another station.
+    unsigned char station[kMacOctets];
+    if (adapter == nullptr || dpw == nullptr || !ParseMacText(dst, station))
         return false;
-    m_EncryptionLayer->SetDPW(dpw, legacy);
-    m_RawDevice->Start(adapter, dst);
+    // Longer passwords cannot be stretched into a key (see
+    // kMaxKeyPasswordOctets); they are counted without being copied.
+    const size_t passwordLength = strnlen(dpw, kMaxKeyPasswordOctets + 1);
+    if (passwordLength > kMaxKeyPasswordOctets) {
+        PLCMGMT_TRACE("%s() device password of more than %u characters refused\n", "OpenComm",
+                      kMaxKeyPasswordOctets);
+        return false;
+    }
+    std::string password(dpw, passwordLength);
+    const TScopedWipe wipePassword(password);
+    if (!m_EncryptionLayer->SetDPW(password, legacy))
+        return false;
+    // The raw device gets our own text of the parsed address.
+    m_RawDevice->Start(adapter, FormatMacText(station).c_str());
     return true;
 }
 

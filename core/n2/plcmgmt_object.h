@@ -38,10 +38,11 @@ public:
     // A copy of text with only the letters a to f upper-cased ("" for null).
     static std::string toUpper(const char* text);
 
-    // Selects adapter and the station dst ("AA:BB:CC:DD:EE:FF") and derives
-    // the keys of the device password dpw. False, with nothing changed, when
-    // dst is not a MAC address text or an argument is null. An adapter that
-    // cannot be opened is not reported: the transactions then time out.
+    // Selects adapter and the station dst ("AA:BB:CC:DD:EE:FF", either case)
+    // and derives the keys of the device password dpw. False, with nothing
+    // changed, when dst is not that full form, dpw is longer than 64
+    // characters or an argument is null. An adapter that cannot be opened is
+    // not reported: the transactions then time out.
     bool OpenComm(const char* adapter, const char* dst, const char* dpw, bool legacy);
     // OpenComm on the adapter the object was built for; false if none was.
     bool setL2Endpoint(const char* dst, const char* dpw, bool legacy);

@@ -1,5 +1,7 @@
 #include "n3/apcm_get_newsta.h"
 
+#include <cstring>
+
 #include "n3/info_records.h"
 #include "n3/n3.h"
 
@@ -7,15 +9,17 @@ namespace {
 
 constexpr TCommandMessage kNewStations{"APCM_GET_NEWSTA", 0xA014, kEtherTypeVendorMme};
 
-// A text as a length byte and that many bytes. A text longer than the area
-// is not cut short: the answer is refused, so that a caller never shows a
-// silently shortened name.
+// A text as a length byte and that many bytes, into a cleared area. The area
+// always ends in a zero byte, so that a caller may read it as a C string: a
+// text that leaves no zero byte in it (64 bytes without one, or more than
+// 64) is not cut short but refuses the answer, so that a caller never shows
+// a silently shortened name.
 bool ReadText(TWireReader& in, uint8_t& length, char (&area)[PLCMGMT_NEWSTA_TEXT_SIZE]) {
     length = in.ReadU8();
     if (length > sizeof area)
         return false;
     in.ReadBytes(reinterpret_cast<unsigned char*>(area), length);
-    return in.Ok();
+    return in.Ok() && std::memchr(area, '\0', sizeof area) != nullptr;
 }
 
 bool ReadStation(TWireReader& in, tS_APCM_GET_NEWSTA_STATION& station) {

@@ -51,10 +51,10 @@ int32_t DecodeNetworkStatistics(TWireReader& in, tS_APCM_NW_STATS_CNF& cnf) {
     const uint8_t count = in.ReadU8();
     if (!in.Ok())
         return PLCMGMT_STATUS_UNEXPECTED;
-    if (in.Remaining() < count * kStationOctets) {
-        cnf.num_stations = count;
+    // A count without its list is a trap for a caller that walks
+    // num_stations entries: a short answer leaves both empty.
+    if (in.Remaining() < count * kStationOctets)
         return PLCMGMT_STATUS_UNEXPECTED;
-    }
     TLinkedRecords<st_PHYRates> stations;
     for (unsigned i = 0; i < count; ++i)
         ReadStation(in, stations.Append());

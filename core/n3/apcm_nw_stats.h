@@ -10,6 +10,6 @@
 TOctetStream EncodeNetworkStatisticsRequest(const tS_APCM_NW_STATS_REQ& req);
 
 // Decodes the confirmation payload into cnf, which is overwritten. Returns 1,
-// or 3 (nothing allocated) for an empty payload or a station count that
-// reaches past the payload; num_stations then still holds the count received.
+// or 3 for an empty payload or a station count that reaches past the
+// payload; cnf is then empty (num_stations 0, no list).
 int32_t DecodeNetworkStatistics(TWireReader& in, tS_APCM_NW_STATS_CNF& cnf);

@@ -1,5 +1,6 @@
 #include "n3/apfw_tr069_get_tone_info.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "n3/answer_code.h"
@@ -14,7 +15,9 @@ int DecodeTr069GetToneInfoConfirmation(TWireReader& in, tS_APFW_TR069_GET_TONE_I
     const uint16_t toneCount = in.ReadU16Le();
     if (!in.Ok() || in.Remaining() < std::size(result.tone_data))
         return PLCMGMT_STATUS_UNEXPECTED;
-    result.tone_count = toneCount;
+    // A caller walks tone_count entries of tone_data: a count from the wire
+    // never names more tones than the array holds.
+    result.tone_count = static_cast<uint16_t>(std::min<size_t>(toneCount, std::size(result.tone_data)));
     in.ReadBytes(result.tone_data, std::size(result.tone_data));
     return PLCMGMT_STATUS_DECODED;
 }

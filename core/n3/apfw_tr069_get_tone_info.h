@@ -13,5 +13,6 @@ inline constexpr TCommandMessage kApfwTr069GetToneInfoMessage{"APFW_TR069_GET_TO
 TOctetStream EncodeTr069GetToneInfo(const tS_MAC_ADDRESS& station);
 
 // tone_count (2), then the 1155 bytes of tone data, whatever tone_count
-// says. Status 3, with the record left alone, when fewer arrived.
+// says; tone_count is capped at 1155. Status 3, with the record left alone,
+// when fewer arrived.
 int DecodeTr069GetToneInfoConfirmation(TWireReader& in, tS_APFW_TR069_GET_TONE_INFO_Result& result);

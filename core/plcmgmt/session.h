@@ -41,8 +41,10 @@ PLCMGMT_EXPORT void plcmgmt_close(void);
 /* Each open function selects a host adapter, derives the keys of the device
  * password dpw and addresses every later command to the adapter device_mac.
  * They build the driver object first if there is none. 1 on success; 0, with
- * the previous selection left in place, when an argument is NULL, device_mac
- * is not a MAC address text or no host adapter matches. The _Legacy variants
+ * the previous selection and keys left in place, when an argument is NULL,
+ * device_mac is not the full form "00:1F:84:10:00:01" (six pairs of
+ * hexadecimal digits, either case; "0:1F:84:10:0:1" is refused), dpw has
+ * more than 64 characters or no host adapter matches. The _Legacy variants
  * derive the device access key the way older adapters do. */
 
 /* host_mac selects the host adapter by address; its letters a to f count as

@@ -272,3 +272,45 @@ TEST(KeyDerivationTest, ExportedDpwNormalisesTheTextAndFillsTheRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bytes a string's buffer holds, its spare room included.
+std::string BufferOf(const std::string& text) {
+    return std::string(text.data(), text.capacity());
+}
+
+TEST(KeyDerivationTest, WipeClearsTheWholeBufferOfAPasswordCopy) {
+    std::string longText(80, 'P');
+    std::string shortText = "WQEMTRAZKHBNUVY";
+    std::string shortened(40, 'L');
+    shortened = "ab";  // the longer value is still in the buffer
+    std::string movedFrom = "SHORT-PASSWORD";
+    const std::string taken = std::move(movedFrom);  // copies the characters, leaves them behind
+    struct Row {
+        const char* name;
+        std::string& text;
+    };
+    const Row rows[] = {
+        {"long text", longText},
+        {"short text", shortText},
+        {"shortened text", shortened},
+        {"moved-from text", movedFrom},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const char* buffer = row.text.data();
+        const size_t room = row.text.capacity();
+        WipeSecret(row.text);
+        EXPECT_TRUE(row.text.empty());
+        ASSERT_EQ(row.text.data(), buffer);  // wiped in place, not freed
+        EXPECT_EQ(BufferOf(row.text), std::string(room, '\0'));
+    }
+    std::string scoped = "WQEMTRAZKHBNUVYD";
+    {
+        const TScopedWipe wipe(scoped);
+    }
+    EXPECT_EQ(BufferOf(scoped), std::string(scoped.capacity(), '\0'));
+}
+
+}  // namespace

@@ -1,8 +1,13 @@
 #include "n2/log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "support/temp_dir.h"
@@ -60,6 +65,49 @@ TEST_F(LogTest, CheckErrorNamesTheFailingOperation) {
     EXPECT_EXIT(check_error(-1), ExitedWithCode(1), "");
     EXPECT_THAT(plctest::ReadFile(kErrorLogFile),
                 ::testing::HasSubstr("<tests/n2/log_test.cpp::TestBody> ret: -1\n"));
+}
+
+// The logs are written into whatever directory the process runs in, which
+// may be shared: a planted symbolic link must not redirect them, and a named
+// pipe must not stop the process.
+TEST_F(LogTest, LogsAreOnlyAppendedToRegularFiles) {
+    struct Row {
+        const char* name;
+        const char* log;
+        bool (*plant)(const char* log);
+    };
+    const Row rows[] = {
+        {"link to a file", kErrorLogFile, [](const char* log) { return symlink("victim", log) == 0; }},
+        {"link to a file", kAssertLogFile, [](const char* log) { return symlink("victim", log) == 0; }},
+        {"dangling link", kErrorLogFile, [](const char* log) { return symlink("absent", log) == 0; }},
+        {"named pipe without reader", kErrorLogFile, [](const char* log) { return mkfifo(log, 0600) == 0; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " as " + row.log);
+        { std::ofstream("victim") << "precious\n"; }
+        ASSERT_TRUE(row.plant(row.log));
+        trace_to_file(row.log, "secret");
+        EXPECT_EQ(plctest::ReadFile("victim"), "precious\n");
+        EXPECT_NE(access("absent", F_OK), 0);
+        ASSERT_EQ(unlink(row.log), 0);
+    }
+}
+
+TEST_F(LogTest, FatalErrorStillEndsTheProcessWhenTheLogIsALink) {
+    { std::ofstream("victim") << "precious\n"; }
+    ASSERT_EQ(symlink("victim", kErrorLogFile), 0);
+    EXPECT_EXIT(PLCMGMT_FATAL("%s", "bad_alloc"), ExitedWithCode(1), "");
+    EXPECT_EQ(plctest::ReadFile("victim"), "precious\n");
+}
+
+TEST_F(LogTest, NewLogFilesAreForTheOwnerOnly) {
+    const mode_t previous = umask(0);
+    trace_to_file(kErrorLogFile, "first");
+    umask(previous);
+    struct stat status {};
+    ASSERT_EQ(lstat(kErrorLogFile, &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
 }
 
 std::string g_traced;

@@ -74,6 +74,54 @@ TEST(MacAddressTest, ConversionReadsFixedPositions) {
     }
 }
 
+TEST(MacAddressTest, StrictParseTakesOnlyTheFullForm) {
+    struct Row {
+        const char* text;
+        bool accepted;
+        Mac expected;  // when accepted
+    };
+    const Row rows[] = {
+        {"00:1F:84:10:00:01", true, {0x00, 0x1F, 0x84, 0x10, 0x00, 0x01}},
+        {"aa:bb:cc:dd:ee:ff", true, {0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF}},
+        {"Fe:dC:bA:98:76:54", true, {0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54}},
+        // Each of these passes the format check (one-digit groups) but
+        // names another address by fixed positions.
+        {"0:1F:84:10:0:1", false, {}},
+        {"0:1:2:3:4:5", false, {}},
+        {"00:1F:84:10:00:1", false, {}},
+        {"0:01F:84:10:00:01", false, {}},    // 17 characters, groups misplaced
+        {"00-1F-84-10-00-01", false, {}},    // the positions alone would take it
+        {"00:1F:84:10:00:0G", false, {}},
+        {"00:1F:84:10:00:+1", false, {}},
+        {"00:1F:84:10:00:01:", false, {}},   // 18 characters
+        {"00:1F:84:10:00:01\n", false, {}},
+        {"00:1F:84:10:00", false, {}},
+        {"", false, {}},
+        {nullptr, false, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text == nullptr ? "null" : row.text);
+        Mac mac;
+        mac.fill(0xEE);
+        ASSERT_EQ(ParseMacText(row.text, mac.data()), row.accepted);
+        Mac untouched;
+        untouched.fill(0xEE);
+        EXPECT_EQ(mac, row.accepted ? row.expected : untouched);
+    }
+    const std::string longText = "00:1F:84:10:00:01" + std::string(1000, '0');
+    Mac mac{};
+    EXPECT_FALSE(ParseMacText(longText.c_str(), mac.data()));
+}
+
+TEST(MacAddressTest, FormatGivesUpperCaseFullFormThatParsesBack) {
+    const Mac mac = {0x00, 0x1F, 0x84, 0xAB, 0x0C, 0xFF};
+    const std::string text = FormatMacText(mac.data());
+    EXPECT_EQ(text, "00:1F:84:AB:0C:FF");
+    Mac parsed{};
+    ASSERT_TRUE(ParseMacText(text.c_str(), parsed.data()));
+    EXPECT_EQ(parsed, mac);
+}
+
 TEST(MacAddressTest, HexCharacterValues) {
     struct Row {
         char c;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "n3/info_decoding.h"
@@ -70,12 +71,22 @@ TEST(ApcmGetNewstaDecode, ReadsStationsOfVaryingLength) {
 }
 
 TEST(ApcmGetNewstaDecode, TextsLongerThanTheirAreasAreRefused) {
-    const std::string fills(64, 'a');
+    // An area always ends in a zero byte, so that a caller may read it as a
+    // C string: 63 bytes fit, 64 only when a zero byte is among them.
+    const std::string fills(63, 'a');
+    const std::string unterminated(64, 'u');
+    const std::string zeroPadded = std::string("KRLN605") + std::string(57, '\0');
     const std::string overflows(65, 'b');
     const std::vector<infotest::StationListRow> cases = {
         {"empty payload", {}, PLCMGMT_STATUS_UNEXPECTED, 0},
         {"no stations", {0x00}, PLCMGMT_STATUS_DECODED, 0},
         {"texts filling their areas", Concat({{0x01}, Station(0x01, fills, fills)}), PLCMGMT_STATUS_DECODED, 1},
+        {"64 bytes padded with zeros", Concat({{0x01}, Station(0x01, zeroPadded, zeroPadded)}),
+         PLCMGMT_STATUS_DECODED, 1},
+        {"first text of 64 bytes without zero", Concat({{0x01}, Station(0x01, unterminated, "")}),
+         PLCMGMT_STATUS_UNEXPECTED, 0},
+        {"second text of 64 bytes without zero", Concat({{0x01}, Station(0x01, "", unterminated)}),
+         PLCMGMT_STATUS_UNEXPECTED, 0},
         {"first text one byte too long", Concat({{0x01}, Station(0x01, overflows, "")}), PLCMGMT_STATUS_UNEXPECTED, 0},
         {"second text one byte too long", Concat({{0x01}, Station(0x01, "", overflows)}), PLCMGMT_STATUS_UNEXPECTED,
          0},
@@ -84,6 +95,16 @@ TEST(ApcmGetNewstaDecode, TextsLongerThanTheirAreasAreRefused) {
         {"count beyond the stations sent", Concat({{0x03}, Station(0x01, "a", "b")}), PLCMGMT_STATUS_UNEXPECTED, 0},
     };
     infotest::ExpectStationListRows<tS_APCM_GET_NEWSTA_CNF>(cases, Decode, Free_APCM_GET_NEWSTA_CNF);
+
+    tS_APCM_GET_NEWSTA_CNF cnf;
+    infotest::Scribble(cnf);
+    ASSERT_EQ(infotest::DecodePayload(Concat({{0x01}, Station(0x01, fills, zeroPadded)}), cnf, Decode),
+              PLCMGMT_STATUS_DECODED);
+    ASSERT_NE(cnf.stations, nullptr);
+    EXPECT_EQ(strnlen(cnf.stations->text1, sizeof cnf.stations->text1), 63u);
+    EXPECT_EQ(cnf.stations->text2_length, 64);
+    EXPECT_EQ(strnlen(cnf.stations->text2, sizeof cnf.stations->text2), 7u);
+    Free_APCM_GET_NEWSTA_CNF(&cnf);
 }
 
 TEST(ApcmGetNewstaDecode, EveryCutOfAValidAnswerIsRefused) {

@@ -85,9 +85,11 @@ TEST(ApcmNwStatsDecode, StatusFollowsCountAgainstLength) {
         {"empty payload", {}, PLCMGMT_STATUS_UNEXPECTED, 0, false},
         {"no stations", {0x00}, PLCMGMT_STATUS_DECODED, 0, false},
         {"padding after the stations", padded, PLCMGMT_STATUS_DECODED, 1, true},
-        // 3 stations need 30 bytes after the count; 30 bytes in all are too few.
-        {"count reaches past the payload", Concat({{0x03}, Bytes(29, 0x11)}), PLCMGMT_STATUS_UNEXPECTED, 3, false},
-        {"count 255 with one station", Concat({{0xFF}, Bytes(10, 0x11)}), PLCMGMT_STATUS_UNEXPECTED, 255, false},
+        // 3 stations need 30 bytes after the count; 30 bytes in all are too
+        // few. No count is left without its list: a caller that walks
+        // num_stations entries must not meet a null list.
+        {"count reaches past the payload", Concat({{0x03}, Bytes(29, 0x11)}), PLCMGMT_STATUS_UNEXPECTED, 0, false},
+        {"count 255 with one station", Concat({{0xFF}, Bytes(10, 0x11)}), PLCMGMT_STATUS_UNEXPECTED, 0, false},
     };
     for (const TStatusCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -106,6 +108,7 @@ TEST(ApcmNwStatsDecode, EveryCutOfAValidAnswerIsRefused) {
         kTwoStations, Decode, Free_APCM_NW_STATS_CNF,
         [](size_t, int32_t status, const tS_APCM_NW_STATS_CNF& cnf) {
             EXPECT_EQ(status, PLCMGMT_STATUS_UNEXPECTED);
+            EXPECT_EQ(cnf.num_stations, 0);
             EXPECT_EQ(cnf.stations, nullptr);
         });
 }

@@ -41,6 +41,31 @@ TEST(ApfwTr069GetToneInfoDecode, CountThenAllToneBytes) {
     }
 }
 
+TEST(ApfwTr069GetToneInfoDecode, CountNeverExceedsTheToneArray) {
+    struct Row {
+        const char* name;
+        uint8_t countLow;
+        uint8_t countHigh;
+        uint16_t expected;
+    };
+    const Row rows[] = {
+        {"no tones", 0x00, 0x00, 0},
+        {"fewer tones than the array", 0x10, 0x00, 16},
+        {"exactly the array", 0x83, 0x04, 1155},
+        {"one more than the array", 0x84, 0x04, 1155},
+        {"largest count", 0xFF, 0xFF, 1155},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Bytes answer = {row.countLow, row.countHigh};  // tone_count, little-endian
+        answer.resize(2 + kToneOctets, 0x02);          // tone data
+        auto result = std::make_unique<tS_APFW_TR069_GET_TONE_INFO_Result>();
+        ASSERT_EQ(keyparamtest::DecodePayload(answer, *result, DecodeTr069GetToneInfoConfirmation),
+                  PLCMGMT_STATUS_DECODED);
+        EXPECT_EQ(result->tone_count, row.expected);
+    }
+}
+
 TEST(ApfwTr069GetToneInfoEndToEnd, ReadsTheLinkToAStation) {
     plctest::SimSession session;
     ASSERT_TRUE(session.Open("02:00:00:00:00:02", "REMOTE-DEVICE-PASSWORD", 1));
