@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -14,12 +13,11 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "plcmgmt.h"
 #include "support/sim_network.h"
-#include "support/station_socket.h"
+#include "support/frame_repeater.h"
 #include "support/temp_dir.h"
 #include "support/test_network.h"
 
@@ -516,18 +514,15 @@ TEST_F(DiscoveryOnSimulatorTest, ListsOnlyRepliesSentToTheHost) {
         {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, {0x02, 0x00, 0x00, 0x00, 0x00, 0xA2}},
         {anotherHost, {0x02, 0x00, 0x00, 0x00, 0x00, 0xA3}},
     };
-    plctest::StationSocket rogue(m_Network->Network().SimNamespace(), m_Network->Network().SimInterface());
-    std::atomic<bool> isDone{false};
-    std::thread flood([&] {
-        while (!isDone) {
-            for (const TRow& row : rows)
-                rogue.Send(RogueReply(row.destination, row.source));
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
-    TNodeList nodes(plcmgmt_discovery(m_Network->HostMac().c_str(), 300));
-    isDone = true;
-    flood.join();
+    std::vector<TBytes> frames;
+    for (const TRow& row : rows)
+        frames.push_back(RogueReply(row.destination, row.source));
+    TNodeList nodes;
+    {
+        const plctest::FrameRepeater rogue(m_Network->Network().SimNamespace(), m_Network->Network().SimInterface(),
+                                           frames, std::chrono::milliseconds(5));
+        nodes.reset(plcmgmt_discovery(m_Network->HostMac().c_str(), 300));
+    }
 
     std::vector<std::string> seen = Describe(nodes.get());
     std::sort(seen.begin(), seen.end());
