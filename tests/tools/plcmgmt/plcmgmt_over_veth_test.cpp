@@ -9,14 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/frame_repeater.h"
 #include "support/sim_network.h"
 #include "support/temp_dir.h"
 
@@ -442,6 +445,96 @@ TEST(PlcmgmtOverVethTest, MonitorPrintsIndicationsUntilTerminated) {
         EXPECT_EQ(CountOf(out, row.coreDumpLine), 2u) << out;
         EXPECT_NE(out.find(row.summary), std::string::npos) << out;
     }
+}
+
+// A rogue on the segment that answers discovery as the local adapter, with
+// MMV 2 (requests in clear), unasked and unicast to the host.
+constexpr const char* kRogue = "02:00:00:00:00:66";
+
+std::vector<unsigned char> RogueDiscoveryReply(const std::string& hostMac) {
+    unsigned host[6] = {};
+    EXPECT_EQ(std::sscanf(hostMac.c_str(), "%x:%x:%x:%x:%x:%x", &host[0], &host[1], &host[2], &host[3], &host[4],
+                          &host[5]),
+              6);
+    std::vector<unsigned char> frame(std::begin(host), std::end(host));  // destination: the host
+    const std::vector<unsigned char> rest = {
+        0x02, 0x00, 0x00, 0x00, 0x00, 0x66,  // source: kRogue
+        0x89, 0x12,                          // EtherType
+        0x02,                                // MMV 2
+        0x71, 0xA0,                          // MMTYPE 0xA071
+        0x00, 0x00,                          // fragment management
+        0x00, 0x1F, 0x84,                    // OUI
+        0x01,                                // marker
+        0x00,                                // node type 0: "the adapter on your Ethernet"
+        0x05,                                // text length
+        'r',  'o',  'g',  'u',  'e',
+    };
+    frame.insert(frame.end(), rest.begin(), rest.end());
+    frame.resize(60, 0x00);
+    return frame;
+}
+
+TEST(PlcmgmtOverVethTest, LocalClaimedByTwoAdaptersIsRefusedAndAMacStillWorks) {
+    SimNetwork network(Scenario("default.json"));
+    constexpr const char* kDesk = "00:1F:84:10:00:01";  // the real local adapter: node type 1, MMV 1
+    std::optional<plctest::FrameRepeater> rogue;
+    rogue.emplace(network.Network().SimNamespace(), network.Network().SimInterface(),
+                  std::vector<std::vector<unsigned char>>{RogueDiscoveryReply(network.HostMac())},
+                  std::chrono::milliseconds(5));
+
+    struct Row {
+        const char* name;
+        std::vector<std::string> arguments;
+    };
+    const Row refused[] = {
+        {"set-nmk", {"set-nmk", "local", "RogueWantsThisKey"}},
+        {"info", {"info", "local"}},
+        {"topology", {"topology"}},
+    };
+    for (const Row& row : refused) {
+        SCOPED_TRACE(row.name);
+        const CliRun run = RunCli(network, row.arguments);
+        EXPECT_EQ(run.exitCode, 9) << run.err;
+        EXPECT_EQ(Masked(run.err, network).rfind("plcmgmt: 'local' is ambiguous: 2 adapters on <HOST_IF> claim to be "
+                                                 "the local one (",
+                                                 0),
+                  0u)
+            << run.err;
+        EXPECT_NE(run.err.find(kDesk), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(kRogue), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    // Nothing but discovery went out (to the rogue neither: checked at the
+    // end, with all it received).
+    for (const auto& request : network.ReadRequests())
+        EXPECT_EQ(request.value("mmtype", 0), 0xA070) << request.dump();
+
+    // Discovery still shows both, neither as local.
+    const CliRun discover = RunCli(network, {"discover", "--json"});
+    EXPECT_EQ(discover.exitCode, 0) << discover.err;
+    EXPECT_NE(discover.out.find(kDesk), std::string::npos) << discover.out;
+    EXPECT_NE(discover.out.find(kRogue), std::string::npos) << discover.out;
+    EXPECT_EQ(discover.out.find("\"local\": true"), std::string::npos) << discover.out;
+
+    // Named by its MAC, the desk adapter takes the key, in the MMV it
+    // reported itself (1: encrypted), not the rogue's.
+    const CliRun setKey = RunCli(network, {"set-nmk", kDesk, "HomePlugAV"});
+    EXPECT_EQ(setKey.exitCode, 0) << setKey.err;
+    bool keyWritten = false;
+    for (const auto& request : network.ReadRequests()) {
+        if (request.value("mmtype", 0) != kSetKey)
+            continue;
+        keyWritten = true;
+        EXPECT_EQ(request.value("adapter", ""), kDesk);
+        EXPECT_EQ(request.value("mmv", 0), 1);
+    }
+    EXPECT_TRUE(keyWritten);
+
+    const std::vector<std::vector<unsigned char>> reachedRogue = rogue->Received();
+    rogue.reset();
+    const std::vector<unsigned char> rogueMac = {0x02, 0x00, 0x00, 0x00, 0x00, 0x66};
+    for (const std::vector<unsigned char>& frame : reachedRogue)
+        EXPECT_FALSE(std::equal(rogueMac.begin(), rogueMac.end(), frame.begin())) << "a frame was sent to the rogue";
 }
 
 }  // namespace
