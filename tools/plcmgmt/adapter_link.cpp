@@ -35,13 +35,13 @@ std::vector<DiscoveredAdapter> Discover(const HostAdapter& host, unsigned discov
 // enough.
 constexpr size_t kClaimantsNamed = 8;
 
-// "A, B (MMV 1), ..." for the message that refuses to choose.
+// "A, B, ..." (or "A with MMV 1, ...") for a message that refuses to choose.
 std::string ClaimantList(const std::vector<DiscoveredAdapter>& claimants, bool withMmv) {
     std::string list;
     for (size_t i = 0; i < claimants.size() && i < kClaimantsNamed; ++i) {
         list += (list.empty() ? "" : ", ") + claimants[i].mac;
         if (withMmv)
-            list += " (MMV " + std::to_string(claimants[i].mmv) + ")";
+            list += " with MMV " + std::to_string(claimants[i].mmv);
     }
     if (claimants.size() > kClaimantsNamed)
         list += " and " + std::to_string(claimants.size() - kClaimantsNamed) + " more";

@@ -482,24 +482,27 @@ TEST(PlcmgmtOverVethTest, LocalClaimedByTwoAdaptersIsRefusedAndAMacStillWorks) {
                   std::vector<std::vector<unsigned char>>{RogueDiscoveryReply(network.HostMac())},
                   std::chrono::milliseconds(5));
 
+    constexpr const char* kLivingRoom = "00:1F:84:10:00:02";  // answers no discovery
+    const std::string ambiguous = "plcmgmt: 'local' is ambiguous: 2 adapters on <HOST_IF> claim to be the local one (";
     struct Row {
         const char* name;
         std::vector<std::string> arguments;
+        std::string messageStart;  // then the two claimants
     };
     const Row refused[] = {
-        {"set-nmk", {"set-nmk", "local", "RogueWantsThisKey"}},
-        {"info", {"info", "local"}},
-        {"topology", {"topology"}},
+        {"set-nmk", {"set-nmk", "local", "RogueWantsThisKey"}, ambiguous},
+        {"info", {"info", "local"}, ambiguous},
+        {"topology", {"topology"}, ambiguous},
+        // Desk and rogue disagree on the message version.
+        {"an adapter that did not answer discovery", {"info", kLivingRoom},
+         std::string("plcmgmt: no message version for ") + kLivingRoom +
+             ": the adapters that claim to be the local one report different ones ("},
     };
     for (const Row& row : refused) {
         SCOPED_TRACE(row.name);
         const CliRun run = RunCli(network, row.arguments);
         EXPECT_EQ(run.exitCode, 9) << run.err;
-        EXPECT_EQ(Masked(run.err, network).rfind("plcmgmt: 'local' is ambiguous: 2 adapters on <HOST_IF> claim to be "
-                                                 "the local one (",
-                                                 0),
-                  0u)
-            << run.err;
+        EXPECT_EQ(Masked(run.err, network).rfind(row.messageStart, 0), 0u) << run.err;
         EXPECT_NE(run.err.find(kDesk), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(kRogue), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
@@ -515,6 +518,11 @@ TEST(PlcmgmtOverVethTest, LocalClaimedByTwoAdaptersIsRefusedAndAMacStillWorks) {
     EXPECT_NE(discover.out.find(kDesk), std::string::npos) << discover.out;
     EXPECT_NE(discover.out.find(kRogue), std::string::npos) << discover.out;
     EXPECT_EQ(discover.out.find("\"local\": true"), std::string::npos) << discover.out;
+
+    // Given the message version, an adapter that did not answer discovery is
+    // reached.
+    const CliRun withMmv = RunCli(network, {"info", kLivingRoom, "--mmv", "1"});
+    EXPECT_EQ(withMmv.exitCode, 0) << withMmv.err;
 
     // Named by its MAC, the desk adapter takes the key, in the MMV it
     // reported itself (1: encrypted), not the rogue's.
