@@ -48,7 +48,6 @@ struct LocalChoice {
     std::optional<DiscoveredAdapter> local;  // empty when ambiguous
     std::vector<DiscoveredAdapter> claimants;  // all of node type 0 or 1, in answer order
 };
-// found must not be empty.
 LocalChoice ChooseLocalAdapter(const std::vector<DiscoveredAdapter>& found);
 
 // The host's usable Ethernet adapters, as the library lists them.

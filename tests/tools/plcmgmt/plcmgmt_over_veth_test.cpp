@@ -451,14 +451,14 @@ TEST(PlcmgmtOverVethTest, MonitorPrintsIndicationsUntilTerminated) {
 // MMV 2 (requests in clear), unasked and unicast to the host.
 constexpr const char* kRogue = "02:00:00:00:00:66";
 
-std::vector<unsigned char> RogueDiscoveryReply(const std::string& hostMac) {
+std::vector<unsigned char> RogueDiscoveryReply(const std::string& hostMac, unsigned char lastSourceByte = 0x66) {
     unsigned host[6] = {};
     EXPECT_EQ(std::sscanf(hostMac.c_str(), "%x:%x:%x:%x:%x:%x", &host[0], &host[1], &host[2], &host[3], &host[4],
                           &host[5]),
               6);
     std::vector<unsigned char> frame(std::begin(host), std::end(host));  // destination: the host
     const std::vector<unsigned char> rest = {
-        0x02, 0x00, 0x00, 0x00, 0x00, 0x66,  // source: kRogue
+        0x02, 0x00, 0x00, 0x00, 0x00, lastSourceByte,  // source: kRogue by default
         0x89, 0x12,                          // EtherType
         0x02,                                // MMV 2
         0x71, 0xA0,                          // MMTYPE 0xA071
@@ -543,6 +543,21 @@ TEST(PlcmgmtOverVethTest, LocalClaimedByTwoAdaptersIsRefusedAndAMacStillWorks) {
     const std::vector<unsigned char> rogueMac = {0x02, 0x00, 0x00, 0x00, 0x00, 0x66};
     for (const std::vector<unsigned char>& frame : reachedRogue)
         EXPECT_FALSE(std::equal(rogueMac.begin(), rogueMac.end(), frame.begin())) << "a frame was sent to the rogue";
+}
+
+TEST(PlcmgmtOverVethTest, AFloodOfClaimantsIsNamedInPart) {
+    SimNetwork network(Scenario("two_adapters.json"));
+    // With the real local adapter, ten claimants.
+    std::vector<std::vector<unsigned char>> replies;
+    for (unsigned char last = 0x70; last < 0x79; ++last)
+        replies.push_back(RogueDiscoveryReply(network.HostMac(), last));
+    const plctest::FrameRepeater rogues(network.Network().SimNamespace(), network.Network().SimInterface(), replies,
+                                        std::chrono::milliseconds(5));
+    const CliRun run = RunCli(network, {"info", "local"});
+    EXPECT_EQ(run.exitCode, 9) << run.err;
+    EXPECT_NE(run.err.find("10 adapters"), std::string::npos) << run.err;
+    EXPECT_EQ(CountOf(run.err, ", "), 7u) << run.err;
+    EXPECT_NE(run.err.find(" and 2 more); name the adapter by its MAC address\n"), std::string::npos) << run.err;
 }
 
 }  // namespace
