@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "plcmgmt.h"
-#include "support/sim_network.h"
 #include "support/frame_repeater.h"
+#include "support/sim_network.h"
 #include "support/temp_dir.h"
 #include "support/test_network.h"
 
