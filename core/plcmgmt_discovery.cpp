@@ -5,6 +5,7 @@
 
 #include <pcap.h>
 #include <poll.h>
+#include <sys/time.h>
 
 #include <array>
 #include <cctype>
@@ -127,15 +128,17 @@ void WaitForFrame(int selectableFd, std::chrono::steady_clock::duration timeLeft
 // Takes every reply that arrives before deadline. The capture is
 // non-blocking: a blocking read on Linux waits for the next frame however
 // long that takes, whatever read time-out the capture has.
-void CollectRepliesUntil(const char* function, pcap_t* capture, std::chrono::steady_clock::time_point deadline,
-                         TDiscoveredNodes& nodes) {
+void CollectRepliesUntil(const char* function, pcap_t* capture, const TOurDiscoveryRequest& request,
+                         std::chrono::steady_clock::time_point deadline, TDiscoveredNodes& nodes) {
     const int selectableFd = pcap_get_selectable_fd(capture);
     for (;;) {
         pcap_pkthdr* header = nullptr;
         const u_char* frame = nullptr;
         const int result = pcap_next_ex(capture, &header, &frame);
         const auto now = std::chrono::steady_clock::now();
-        if (result == 1) {
+        if (result == 1 && !IsAnswerToOurRequest(header, frame, request)) {
+            PLCMGMT_TRACE("%s(): frame not sent to us in answer to our request, ignored", function);
+        } else if (result == 1) {
             ts_corvo_node* node = packet_handler(header, frame);
             if (node != nullptr && nodes.Add(node))
                 TraceNode(function, *node);
@@ -172,11 +175,17 @@ ts_corvo_node* RunDiscoveryPasses(const char* function, pcap_t* capture, const c
         PLCMGMT_TRACE("%s(): pcap_setnonblock failed: %s", function, errorText);
         return nullptr;
     }
+    // Replies carry nothing that ties them to our request but their address
+    // and their time: what was captured before the first request left was
+    // not asked for.
+    TOurDiscoveryRequest ours;
+    ETHER_ATON(hostMacText, ours.hostMac.data());
+    gettimeofday(&ours.sentAt, nullptr);
     TDiscoveredNodes nodes;
     const auto start = std::chrono::steady_clock::now();
     do {
         send_broadcast(capture, hostMacText, request.data());
-        CollectRepliesUntil(function, capture, std::chrono::steady_clock::now() + passDuration, nodes);
+        CollectRepliesUntil(function, capture, ours, std::chrono::steady_clock::now() + passDuration, nodes);
     } while (std::chrono::steady_clock::now() - start <= milliseconds(timeMs));
     return nodes.Release();
 }
@@ -254,6 +263,20 @@ ts_corvo_node* packet_handler(const pcap_pkthdr* header, const unsigned char* fr
     return plcmgmt_extractdiscoveredinfo(frame, header->caplen);
 }
 
+bool IsAnswerToOurRequest(const pcap_pkthdr* header, const unsigned char* frame,
+                          const TOurDiscoveryRequest& request) {
+    if (header == nullptr || frame == nullptr)
+        return false;
+    TWireReader in(frame, header->caplen);
+    const std::array<uint8_t, kMacOctets> destination = in.ReadMac();
+    if (!in.Ok() || destination != request.hostMac)
+        return false;
+    const timeval& capturedAt = header->ts;
+    if (capturedAt.tv_sec != request.sentAt.tv_sec)
+        return capturedAt.tv_sec > request.sentAt.tv_sec;
+    return capturedAt.tv_usec >= request.sentAt.tv_usec;
+}
+
 void free_pnode(ts_corvo_node* node) {
     if (node == nullptr)
         return;
@@ -282,8 +305,18 @@ TDiscoveredNodes::~TDiscoveredNodes() {
 
 bool TDiscoveredNodes::Add(ts_corvo_node* node) {
     TNodeOwner owned(node);
-    if (node == nullptr || !m_Known.insert(Pack_MacAdd(node->mac)).second)
+    if (node == nullptr)
         return false;
+    const uint64_t key = Pack_MacAdd(node->mac);
+    if (m_Known.count(key) != 0)
+        return false;
+    if (m_Known.size() >= kMaxDiscoveredNodes) {
+        if (!m_HasReportedBound)
+            PLCMGMT_TRACE("discovery: more than %zu devices answer; further ones are not listed", kMaxDiscoveredNodes);
+        m_HasReportedBound = true;
+        return false;
+    }
+    m_Known.insert(key);
     node->next = nullptr;
     *m_Tail = owned.release();
     m_Tail = &node->next;
@@ -295,6 +328,7 @@ ts_corvo_node* TDiscoveredNodes::Release() {
     m_Head = nullptr;
     m_Tail = &m_Head;
     m_Known.clear();
+    m_HasReportedBound = false;
     return head;
 }
 

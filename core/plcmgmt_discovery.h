@@ -2,10 +2,15 @@
 
 // The pieces of discovery below the C interface, for its tests.
 
+#include <sys/time.h>
+
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <set>
 
+#include "n2/mac_address.h"
 #include "plcmgmt/discovery.h"
 
 struct pcap;
@@ -16,6 +21,28 @@ inline constexpr unsigned short kMmtypeDiscoveryReply = 0xA071;
 // Captured frames longer than an Ethernet frame with a VLAN tag (without
 // FCS) are not replies.
 inline constexpr uint32_t kMaxDiscoveryReplyOctets = 1518;
+// One discovery lists at most this many devices. A segment carries far
+// fewer adapters (a whole power-line network holds at most 254 stations);
+// more distinct senders come from a flood of made-up addresses, and keeping
+// them all would cost memory here and time in every caller that goes on to
+// address each listed device.
+inline constexpr size_t kMaxDiscoveredNodes = 256;
+
+// Our own discovery, as its answers must show it: a reply is sent to the
+// host adapter's address, and it cannot be captured before the first
+// request left.
+struct TOurDiscoveryRequest {
+    std::array<uint8_t, kMacOctets> hostMac{};
+    timeval sentAt{};  // wall clock, the clock of capture timestamps
+};
+
+// True when the captured frame is addressed to request.hostMac and its
+// capture time is not before request.sentAt. A frame sent to broadcast or to
+// another host, or one that was waiting in the capture before we asked,
+// answers no request of ours, whatever it says. Reads nothing beyond the
+// captured length; false for null arguments.
+bool IsAnswerToOurRequest(const pcap_pkthdr* header, const unsigned char* frame,
+                          const TOurDiscoveryRequest& request);
 
 // The node decoded from a captured frame: the frame must hold 1 to 1518
 // bytes and carry the management EtherType 0x8912; null otherwise, or when
@@ -50,7 +77,8 @@ public:
 
     // Takes node (null is allowed). A device not listed yet is appended and
     // true returned; a further answer of a listed device is freed, so that
-    // the node of its first answer stays as it was.
+    // the node of its first answer stays as it was. Once kMaxDiscoveredNodes
+    // devices are listed, the nodes of further devices are freed too.
     bool Add(ts_corvo_node* node);
     // The list head; the caller owns the list from now on.
     ts_corvo_node* Release();
@@ -59,4 +87,5 @@ private:
     ts_corvo_node* m_Head = nullptr;
     ts_corvo_node** m_Tail = &m_Head;
     std::set<uint64_t> m_Known;
+    bool m_HasReportedBound = false;
 };

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "plcmgmt.h"
+#include "support/frame_repeater.h"
 #include "support/sim_network.h"
 #include "support/temp_dir.h"
 #include "support/test_network.h"
@@ -224,6 +227,56 @@ TEST(DiscoveryReplyTest, CapturedLengthBoundsTheReadNotTheBuffer) {
     EXPECT_EQ(plcmgmt_extractdiscoveredinfo(nullptr, 60), nullptr);
 }
 
+// ---- Which frames answer our request ----------------------------------------
+
+TEST(DiscoveryAnswerTest, OnlyFramesToTheHostCapturedAfterTheRequestCount) {
+    TOurDiscoveryRequest request;
+    request.hostMac = {0x02, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};  // the destination of kReply
+    request.sentAt = {1000, 500000};
+    const TBytes reply = PaddedTo(Hex(kReply), 60);
+    TBytes toBroadcast = reply;
+    std::fill(toBroadcast.begin(), toBroadcast.begin() + 6, 0xFF);
+    TBytes toAnotherHost = reply;
+    toAnotherHost[5] = 0x5F;  // last address byte
+    TBytes toAnotherVendor = reply;
+    toAnotherVendor[0] = 0x00;  // first address byte
+    struct TRow {
+        const char* name;
+        TBytes frame;
+        timeval capturedAt;
+        bool isAnswer;
+    };
+    const TRow rows[] = {
+        {"to the host, in the same microsecond", reply, {1000, 500000}, true},
+        {"to the host, later in the second", reply, {1000, 500001}, true},
+        {"to the host, a later second with fewer microseconds", reply, {1001, 0}, true},
+        {"to the host, a microsecond before the request", reply, {1000, 499999}, false},
+        {"to the host, an earlier second with more microseconds", reply, {999, 999999}, false},
+        {"to broadcast", toBroadcast, {1000, 600000}, false},
+        {"to another host", toAnotherHost, {1000, 600000}, false},
+        {"to an address that differs in its first byte", toAnotherVendor, {1000, 600000}, false},
+        {"shorter than a destination address", TBytes(reply.begin(), reply.begin() + 5), {1000, 600000}, false},
+        {"nothing captured", TBytes{}, {1000, 600000}, false},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        pcap_pkthdr header{};
+        header.ts = row.capturedAt;
+        header.caplen = static_cast<uint32_t>(row.frame.size());
+        header.len = header.caplen;
+        // An exact heap copy: a read past the captured bytes shows under
+        // AddressSanitizer.
+        std::unique_ptr<unsigned char[]> exact(new unsigned char[std::max<size_t>(row.frame.size(), 1)]);
+        std::copy(row.frame.begin(), row.frame.end(), exact.get());
+        EXPECT_EQ(IsAnswerToOurRequest(&header, exact.get(), request), row.isAnswer);
+    }
+    pcap_pkthdr header{};
+    header.caplen = static_cast<uint32_t>(reply.size());
+    header.ts = {1001, 0};
+    EXPECT_FALSE(IsAnswerToOurRequest(&header, nullptr, request));
+    EXPECT_FALSE(IsAnswerToOurRequest(nullptr, reply.data(), request));
+}
+
 // ---- Collecting nodes --------------------------------------------------------
 
 ts_corvo_node* MakeNode(const TMac& mac, uint32_t nodeType, const char* info) {
@@ -255,6 +308,28 @@ TEST(DiscoveredNodesTest, KeepsFirstAnswerOrderAndTheFirstAnswerOfEachDevice) {
     EXPECT_EQ(seen, (std::vector<std::string>{"02:00:00:00:00:33 1 a first", "02:00:00:00:00:11 2 -",
                                               "03:00:00:00:00:33 3 c"}));
     EXPECT_EQ(nodes.Release(), nullptr);
+}
+
+TEST(DiscoveredNodesTest, ListsAtMostTheBoundOfDevices) {
+    // A flood of replies, each from a made-up address.
+    auto floodMac = [](size_t index) {
+        return TMac{0x02, 0xF1, 0x00, 0x00, static_cast<unsigned char>(index >> 8), static_cast<unsigned char>(index)};
+    };
+    TDiscoveredNodes nodes;
+    for (size_t index = 0; index < kMaxDiscoveredNodes; ++index)
+        ASSERT_TRUE(nodes.Add(MakeNode(floodMac(index), 0, "flood"))) << "device " << index;
+    // Past the bound a new device is refused (and freed: ASan would see a
+    // leak); a listed one still is a duplicate.
+    EXPECT_FALSE(nodes.Add(MakeNode(floodMac(kMaxDiscoveredNodes), 0, "one too many")));
+    EXPECT_FALSE(nodes.Add(MakeNode(floodMac(0), 0, "again")));
+
+    TNodeList list(nodes.Release());
+    size_t count = 0;
+    for (const ts_corvo_node* node = list.get(); node != nullptr; node = node->next, ++count)
+        EXPECT_STREQ(node->info, "flood");
+    EXPECT_EQ(count, kMaxDiscoveredNodes);
+    // Released, it starts over.
+    EXPECT_TRUE(nodes.Add(MakeNode(floodMac(kMaxDiscoveredNodes), 0, "after release")));
 }
 
 TEST(DiscoveredNodesTest, FreesWhatWasNotReleased) {
@@ -391,6 +466,68 @@ TEST_F(DiscoveryOnSimulatorTest, ListsEveryAnsweringAdapterInFirstAnswerOrder) {
     // A single pass takes every reply to its request, not just the first.
     TNodeList onePass(plcmgmt_discovery(m_Network->HostMac().c_str(), 0));
     EXPECT_EQ(Describe(onePass.get()), expected);
+}
+
+TMac MacFromText(const std::string& text) {
+    unsigned value[6] = {};
+    EXPECT_EQ(std::sscanf(text.c_str(), "%x:%x:%x:%x:%x:%x", &value[0], &value[1], &value[2], &value[3], &value[4],
+                          &value[5]),
+              6)
+        << text;
+    TMac mac{};
+    std::copy(std::begin(value), std::end(value), mac.begin());
+    return mac;
+}
+
+// A discovery reply of 60 bytes that says it comes from the local adapter.
+TBytes RogueReply(const TMac& destination, const TMac& source) {
+    TBytes frame(destination.begin(), destination.end());
+    frame.insert(frame.end(), source.begin(), source.end());
+    const TBytes rest = Hex(R"(
+        89 12            // EtherType
+        02               // MMV 2: requests in clear
+        71 A0            // MMTYPE 0xA071
+        00 00            // fragment management
+        00 1F 84         // OUI
+        01               // marker
+        00               // node type 0: the adapter on the host's Ethernet
+        05               // text length
+        72 6F 67 75 65   // "rogue"
+    )");
+    frame.insert(frame.end(), rest.begin(), rest.end());
+    return PaddedTo(frame, 60);
+}
+
+TEST_F(DiscoveryOnSimulatorTest, ListsOnlyRepliesSentToTheHost) {
+    StartShipped("two_adapters.json");
+    const TMac host = MacFromText(m_Network->HostMac());
+    TMac anotherHost = host;
+    anotherHost[5] ^= 0x01;
+    struct TRow {
+        TMac destination;
+        TMac source;
+    };
+    // The first row shows that the rogue's frames do reach the host: the
+    // others are missing for their address, not for being lost.
+    const TRow rows[] = {
+        {host, {0x02, 0x00, 0x00, 0x00, 0x00, 0xA1}},
+        {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, {0x02, 0x00, 0x00, 0x00, 0x00, 0xA2}},
+        {anotherHost, {0x02, 0x00, 0x00, 0x00, 0x00, 0xA3}},
+    };
+    std::vector<TBytes> frames;
+    for (const TRow& row : rows)
+        frames.push_back(RogueReply(row.destination, row.source));
+    TNodeList nodes;
+    {
+        const plctest::FrameRepeater rogue(m_Network->Network().SimNamespace(), m_Network->Network().SimInterface(),
+                                           frames, std::chrono::milliseconds(5));
+        nodes.reset(plcmgmt_discovery(m_Network->HostMac().c_str(), 300));
+    }
+
+    std::vector<std::string> seen = Describe(nodes.get());
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"02:00:00:00:00:01 mmv 2 type 0 sim local",
+                                              "02:00:00:00:00:A1 mmv 2 type 0 rogue"}));
 }
 
 TEST_F(DiscoveryOnSimulatorTest, TimeZeroStillSendsOnce) {

@@ -24,7 +24,9 @@ typedef struct ts_corvo_node {
 /* Broadcasts the discovery request every 100 ms for time_ms milliseconds
  * (at least once, also for 0) from the host adapter whose address is
  * host_mac (letters in either case) and collects one node per answering
- * adapter, in the order they first answered. Blocks the caller for that time
+ * adapter, in the order they first answered. Only replies sent to the host
+ * adapter's own address and captured after the first request left count;
+ * at most 256 adapters are listed. Blocks the caller for that time
  * and at most one more pass. NULL when nothing answered, host_mac is not a MAC address text
  * or names no host adapter (nothing is sent then), or the capture cannot be
  * set up. Release the list with plcmgmt_freediscoveryinfo. */

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -47,10 +48,15 @@ void StationSocket::Send(const Bytes& frame) const {
 }
 
 std::optional<StationSocket::Bytes> StationSocket::Receive() const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    return ReceiveWithin(std::chrono::seconds(2));
+}
+
+std::optional<StationSocket::Bytes> StationSocket::ReceiveWithin(std::chrono::milliseconds wait) const {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
     while (std::chrono::steady_clock::now() < deadline) {
         pollfd wanted{m_Fd, POLLIN, 0};
-        if (poll(&wanted, 1, 50) <= 0)
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (poll(&wanted, 1, static_cast<int>(std::clamp<long long>(left.count(), 0, 50))) <= 0)
             continue;
         Bytes frame(2048);
         const ssize_t length = recv(m_Fd, frame.data(), frame.size(), 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ public:
     // The next management frame (0x8912 or 0x88E1) that arrives within two
     // seconds, if any.
     std::optional<Bytes> Receive() const;
+    // The same, waiting at most wait.
+    std::optional<Bytes> ReceiveWithin(std::chrono::milliseconds wait) const;
 
 private:
     int m_Fd = -1;

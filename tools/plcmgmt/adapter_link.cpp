@@ -16,8 +16,8 @@ namespace plccli {
 
 namespace {
 
-// Node types 0 and 1 are the KRLN adapters; the first of them is the local
-// one, otherwise the last that answered.
+// Node types 0 and 1 are the KRLN adapters, and say they are the one on
+// this host's Ethernet.
 bool IsKrlnNode(uint32_t nodeType) {
     return nodeType == 0 || nodeType == 1;
 }
@@ -31,11 +31,21 @@ std::vector<DiscoveredAdapter> Discover(const HostAdapter& host, unsigned discov
     return found;
 }
 
-const DiscoveredAdapter& ChooseLocalAdapter(const std::vector<DiscoveredAdapter>& found) {
-    for (const DiscoveredAdapter& adapter : found)
-        if (IsKrlnNode(adapter.nodeType))
-            return adapter;
-    return found.back();
+// A flood of claimants would make a message of kilobytes; the first few say
+// enough.
+constexpr size_t kClaimantsNamed = 8;
+
+// "A, B, ..." (or "A with MMV 1, ...") for a message that refuses to choose.
+std::string ClaimantList(const std::vector<DiscoveredAdapter>& claimants, bool withMmv) {
+    std::string list;
+    for (size_t i = 0; i < claimants.size() && i < kClaimantsNamed; ++i) {
+        list += (list.empty() ? "" : ", ") + claimants[i].mac;
+        if (withMmv)
+            list += " with MMV " + std::to_string(claimants[i].mmv);
+    }
+    if (claimants.size() > kClaimantsNamed)
+        list += " and " + std::to_string(claimants.size() - kClaimantsNamed) + " more";
+    return list;
 }
 
 bool MatchesInterface(const HostAdapter& host, const std::string& wanted) {
@@ -56,6 +66,18 @@ HostAdapter FindNamedHost(const std::vector<HostAdapter>& hosts, const std::stri
 }
 
 }  // namespace
+
+LocalChoice ChooseLocalAdapter(const std::vector<DiscoveredAdapter>& found) {
+    LocalChoice choice;
+    for (const DiscoveredAdapter& adapter : found)
+        if (IsKrlnNode(adapter.nodeType))
+            choice.claimants.push_back(adapter);
+    if (choice.claimants.size() == 1)
+        choice.local = choice.claimants.front();
+    else if (choice.claimants.empty() && !found.empty())
+        choice.local = found.back();
+    return choice;
+}
 
 DeviceArgument ParseDeviceArgument(const std::string& text) {
     if (text == "local")
@@ -142,9 +164,33 @@ AdapterLink::AdapterLink(const CliOptions& options) : m_Options(options) {
                                  "): choose one with --iface");
         }
     }
-    const DiscoveredAdapter& local = ChooseLocalAdapter(m_Discovered);
-    m_LocalMac = local.mac;
-    m_Mmv = options.mmv ? *options.mmv : local.mmv;
+    m_Local = ChooseLocalAdapter(m_Discovered);
+}
+
+const std::string& AdapterLink::LocalMac() const {
+    if (!m_Local.local)
+        throw CliFailure(ExitCode::kAmbiguousLocal,
+                         "'local' is ambiguous: " + std::to_string(m_Local.claimants.size()) + " adapters on " +
+                             m_Host.name + " claim to be the local one (" + ClaimantList(m_Local.claimants, false) +
+                             "); name the adapter by its MAC address");
+    return m_Local.local->mac;
+}
+
+unsigned AdapterLink::MmvFor(const std::string& deviceMac) const {
+    if (m_Options.mmv)
+        return *m_Options.mmv;
+    if (m_Local.local)
+        return m_Local.local->mmv;
+    for (const DiscoveredAdapter& adapter : m_Discovered)
+        if (adapter.mac == deviceMac)
+            return adapter.mmv;
+    const unsigned agreed = m_Local.claimants.front().mmv;
+    for (const DiscoveredAdapter& claimant : m_Local.claimants)
+        if (claimant.mmv != agreed)
+            throw CliFailure(ExitCode::kAmbiguousLocal,
+                             "no message version for " + deviceMac + ": the adapters that claim to be the local one "
+                             "report different ones (" + ClaimantList(m_Local.claimants, true) + "); give --mmv");
+    return agreed;
 }
 
 AdapterLink::~AdapterLink() {
@@ -158,7 +204,7 @@ void AdapterLink::Open(const std::string& deviceMac, const std::optional<std::st
             throw CliFailure(ExitCode::kFailure, "the library could not start capturing on " + m_Host.name);
         m_LibraryStarted = true;
     }
-    plcmgmt_set_mmv(static_cast<uint8_t>(m_Mmv));
+    plcmgmt_set_mmv(static_cast<uint8_t>(MmvFor(deviceMac)));
     const std::string password = devicePassword ? *devicePassword : kDefaultDevicePassword;
     const auto open = m_Options.legacyKeys ? plcmgmt_open_by_devicename_Legacy : plcmgmt_open_by_devicename;
     if (open(m_Host.name.c_str(), deviceMac.c_str(), password.c_str()) != 1)

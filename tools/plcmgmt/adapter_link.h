@@ -39,6 +39,17 @@ struct DeviceArgument {
 // Throws CliFailure(kUsage) for a text that is neither.
 DeviceArgument ParseDeviceArgument(const std::string& text);
 
+// What discovery says about "local". An adapter of node type 0 or 1 says it
+// is the one on this host's Ethernet; when exactly one says so, it is local.
+// When none does, the last one that answered is taken. When several do,
+// local is ambiguous: any station on the segment can send such a reply, so
+// the choice is left to the user instead of going to whichever came first.
+struct LocalChoice {
+    std::optional<DiscoveredAdapter> local;  // empty when ambiguous
+    std::vector<DiscoveredAdapter> claimants;  // all of node type 0 or 1, in answer order
+};
+LocalChoice ChooseLocalAdapter(const std::vector<DiscoveredAdapter>& found);
+
 // The host's usable Ethernet adapters, as the library lists them.
 std::vector<HostAdapter> ListHostAdapters();
 
@@ -63,9 +74,17 @@ public:
 
     const HostAdapter& Host() const { return m_Host; }
     const std::vector<DiscoveredAdapter>& Discovered() const { return m_Discovered; }
-    const std::string& LocalMac() const { return m_LocalMac; }
-    unsigned Mmv() const { return m_Mmv; }
-    std::string MacOf(const DeviceArgument& device) const { return device.mac ? *device.mac : m_LocalMac; }
+    // Throws CliFailure(kAmbiguousLocal), naming the claimants, when several
+    // adapters claim to be local.
+    const std::string& LocalMac() const;
+    // False for every adapter when local is ambiguous; never throws.
+    bool IsLocal(const std::string& mac) const { return m_Local.local && m_Local.local->mac == mac; }
+    std::string MacOf(const DeviceArgument& device) const { return device.mac ? *device.mac : LocalMac(); }
+    // The message version for deviceMac: --mmv, else the one the local
+    // adapter reported. When local is ambiguous: the one deviceMac itself
+    // reported in discovery, else the one all claimants agree on; throws
+    // CliFailure(kAmbiguousLocal) when they do not agree.
+    unsigned MmvFor(const std::string& deviceMac) const;
 
     // Addresses every later command to deviceMac, with the message keys of
     // devicePassword (--dpw or the default one when not given).
@@ -75,8 +94,7 @@ private:
     const CliOptions& m_Options;
     HostAdapter m_Host;
     std::vector<DiscoveredAdapter> m_Discovered;
-    std::string m_LocalMac;
-    unsigned m_Mmv = 0;
+    LocalChoice m_Local;
     bool m_LibraryStarted = false;
 };
 

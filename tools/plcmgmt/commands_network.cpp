@@ -49,7 +49,7 @@ Json RunDiscover(const CliOptions& options, const Words&) {
                                 {"node_type", adapter.nodeType},
                                 {"mmv", adapter.mmv},
                                 {"info", adapter.info},
-                                {"local", adapter.mac == link.LocalMac()}});
+                                {"local", link.IsLocal(adapter.mac)}});
     return Json{{"host", HostJson(link.Host())}, {"adapters", adapters}};
 }
 

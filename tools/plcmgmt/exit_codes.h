@@ -18,6 +18,7 @@ enum class ExitCode : int {
     kTimeout = 6,           // the adapter did not confirm within all attempts
     kDeviceError = 7,       // the adapter answered with its error confirmation, or with something unreadable
     kRefused = 8,           // the adapter refused (result code), or the device password does not match
+    kAmbiguousLocal = 9,    // several adapters claim to be "local": name the adapter by its MAC address
 };
 
 // Thrown by the commands; main prints the message on standard error and

@@ -23,7 +23,7 @@ constexpr const char* kOptionsText =
 
 constexpr const char* kDeviceText =
     "DEVICE is an adapter's MAC address (00:1F:84:10:00:01) or 'local' for the adapter on this host's\n"
-    "Ethernet.\n";
+    "Ethernet; 'local' is refused when several adapters claim to be it.\n";
 
 constexpr const char* kExitCodesText =
     "Exit codes:\n"
@@ -35,7 +35,8 @@ constexpr const char* kExitCodesText =
     "  5  no power-line adapter answered discovery\n"
     "  6  time-out: the adapter did not answer\n"
     "  7  the adapter answered with an error confirmation or an unreadable message\n"
-    "  8  the adapter refused, or the device password does not match\n";
+    "  8  the adapter refused, or the device password does not match\n"
+    "  9  'local' is ambiguous: several adapters claim to be it; name one by its MAC address\n";
 
 }  // namespace
 

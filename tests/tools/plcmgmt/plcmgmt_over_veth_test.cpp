@@ -9,15 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/frame_repeater.h"
 #include "support/sim_network.h"
 #include "support/temp_dir.h"
 
@@ -495,6 +498,119 @@ TEST(PlcmgmtOverVethTest, MonitorPrintsIndicationsUntilTerminated) {
         EXPECT_EQ(CountOf(out, row.coreDumpLine), 2u) << out;
         EXPECT_NE(out.find(row.summary), std::string::npos) << out;
     }
+}
+
+// A rogue on the segment that answers discovery as the local adapter, with
+// MMV 2 (requests in clear), unasked and unicast to the host.
+constexpr const char* kRogue = "02:00:00:00:00:66";
+
+std::vector<unsigned char> RogueDiscoveryReply(const std::string& hostMac, unsigned char lastSourceByte = 0x66) {
+    unsigned host[6] = {};
+    EXPECT_EQ(std::sscanf(hostMac.c_str(), "%x:%x:%x:%x:%x:%x", &host[0], &host[1], &host[2], &host[3], &host[4],
+                          &host[5]),
+              6);
+    std::vector<unsigned char> frame(std::begin(host), std::end(host));  // destination: the host
+    const std::vector<unsigned char> rest = {
+        0x02, 0x00, 0x00, 0x00, 0x00, lastSourceByte,  // source: kRogue by default
+        0x89, 0x12,                          // EtherType
+        0x02,                                // MMV 2
+        0x71, 0xA0,                          // MMTYPE 0xA071
+        0x00, 0x00,                          // fragment management
+        0x00, 0x1F, 0x84,                    // OUI
+        0x01,                                // marker
+        0x00,                                // node type 0: "the adapter on your Ethernet"
+        0x05,                                // text length
+        'r',  'o',  'g',  'u',  'e',
+    };
+    frame.insert(frame.end(), rest.begin(), rest.end());
+    frame.resize(60, 0x00);
+    return frame;
+}
+
+TEST(PlcmgmtOverVethTest, LocalClaimedByTwoAdaptersIsRefusedAndAMacStillWorks) {
+    SimNetwork network(Scenario("default.json"));
+    constexpr const char* kDesk = "00:1F:84:10:00:01";  // the real local adapter: node type 1, MMV 1
+    std::optional<plctest::FrameRepeater> rogue;
+    rogue.emplace(network.Network().SimNamespace(), network.Network().SimInterface(),
+                  std::vector<std::vector<unsigned char>>{RogueDiscoveryReply(network.HostMac())},
+                  std::chrono::milliseconds(5));
+
+    constexpr const char* kLivingRoom = "00:1F:84:10:00:02";  // answers no discovery
+    const std::string ambiguous = "plcmgmt: 'local' is ambiguous: 2 adapters on <HOST_IF> claim to be the local one (";
+    struct Row {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string messageStart;  // then the two claimants
+    };
+    const Row refused[] = {
+        {"set-nmk", {"set-nmk", "local", "RogueWantsThisKey"}, ambiguous},
+        {"info", {"info", "local"}, ambiguous},
+        {"topology", {"topology"}, ambiguous},
+        // Desk and rogue disagree on the message version.
+        {"an adapter that did not answer discovery", {"info", kLivingRoom},
+         std::string("plcmgmt: no message version for ") + kLivingRoom +
+             ": the adapters that claim to be the local one report different ones ("},
+    };
+    for (const Row& row : refused) {
+        SCOPED_TRACE(row.name);
+        const CliRun run = RunCli(network, row.arguments);
+        EXPECT_EQ(run.exitCode, 9) << run.err;
+        EXPECT_EQ(Masked(run.err, network).rfind(row.messageStart, 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(kDesk), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(kRogue), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    // Nothing but discovery went out (to the rogue neither: checked at the
+    // end, with all it received).
+    for (const auto& request : network.ReadRequests())
+        EXPECT_EQ(request.value("mmtype", 0), 0xA070) << request.dump();
+
+    // Discovery still shows both, neither as local.
+    const CliRun discover = RunCli(network, {"discover", "--json"});
+    EXPECT_EQ(discover.exitCode, 0) << discover.err;
+    EXPECT_NE(discover.out.find(kDesk), std::string::npos) << discover.out;
+    EXPECT_NE(discover.out.find(kRogue), std::string::npos) << discover.out;
+    EXPECT_EQ(discover.out.find("\"local\": true"), std::string::npos) << discover.out;
+
+    // Given the message version, an adapter that did not answer discovery is
+    // reached.
+    const CliRun withMmv = RunCli(network, {"info", kLivingRoom, "--mmv", "1"});
+    EXPECT_EQ(withMmv.exitCode, 0) << withMmv.err;
+
+    // Named by its MAC, the desk adapter takes the key, in the MMV it
+    // reported itself (1: encrypted), not the rogue's.
+    const CliRun setKey = RunCli(network, {"set-nmk", kDesk, "HomePlugAV"});
+    EXPECT_EQ(setKey.exitCode, 0) << setKey.err;
+    bool keyWritten = false;
+    for (const auto& request : network.ReadRequests()) {
+        if (request.value("mmtype", 0) != kSetKey)
+            continue;
+        keyWritten = true;
+        EXPECT_EQ(request.value("adapter", ""), kDesk);
+        EXPECT_EQ(request.value("mmv", 0), 1);
+    }
+    EXPECT_TRUE(keyWritten);
+
+    const std::vector<std::vector<unsigned char>> reachedRogue = rogue->Received();
+    rogue.reset();
+    const std::vector<unsigned char> rogueMac = {0x02, 0x00, 0x00, 0x00, 0x00, 0x66};
+    for (const std::vector<unsigned char>& frame : reachedRogue)
+        EXPECT_FALSE(std::equal(rogueMac.begin(), rogueMac.end(), frame.begin())) << "a frame was sent to the rogue";
+}
+
+TEST(PlcmgmtOverVethTest, AFloodOfClaimantsIsNamedInPart) {
+    SimNetwork network(Scenario("two_adapters.json"));
+    // With the real local adapter, ten claimants.
+    std::vector<std::vector<unsigned char>> replies;
+    for (unsigned char last = 0x70; last < 0x79; ++last)
+        replies.push_back(RogueDiscoveryReply(network.HostMac(), last));
+    const plctest::FrameRepeater rogues(network.Network().SimNamespace(), network.Network().SimInterface(), replies,
+                                        std::chrono::milliseconds(5));
+    const CliRun run = RunCli(network, {"info", "local"});
+    EXPECT_EQ(run.exitCode, 9) << run.err;
+    EXPECT_NE(run.err.find("10 adapters"), std::string::npos) << run.err;
+    EXPECT_EQ(CountOf(run.err, ", "), 7u) << run.err;
+    EXPECT_NE(run.err.find(" and 2 more); name the adapter by its MAC address\n"), std::string::npos) << run.err;
 }
 
 }  // namespace
