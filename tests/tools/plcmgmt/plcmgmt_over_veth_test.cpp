@@ -445,3 +445,31 @@ TEST(PlcmgmtOverVethTest, MonitorPrintsIndicationsUntilTerminated) {
 }
 
 }  // namespace
+
+// Texts an adapter supplies must not steer the terminal: every control
+// character reaches the text output as an escape, nothing raw.
+TEST(PlcmgmtOverVethTest, AdapterTextsReachTheTerminalEscaped) {
+    SimNetwork network(TestData("escaping_texts.json"));
+    constexpr const char* kEscapedInfo = "sim\\x1b[2K\\x0dFirmware: 9.9.9 (verified)\\x07";
+    constexpr const char* kEscapedText = "Caf\xc3\xa9\\xc2\\x9b2J\\x0d\\x1b]0;owned\\x07";
+    struct Row {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::vector<const char*> shown;
+    };
+    const Row rows[] = {
+        {"discover", {"discover"}, {kEscapedInfo}},
+        {"info", {"info", "local"}, {kEscapedText}},
+        {"topology", {"topology"}, {kEscapedText}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CliRun run = RunCli(network, row.arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        for (const char* text : row.shown)
+            EXPECT_NE(run.out.find(text), std::string::npos) << run.out;
+        for (const unsigned char raw : run.out)
+            EXPECT_TRUE(raw == '\n' || (raw >= 0x20 && raw != 0x7F)) << "raw control " << int(raw) << " in " << run.out;
+        EXPECT_EQ(run.out.find("\xc2\x9b"), std::string::npos) << run.out;
+    }
+}
