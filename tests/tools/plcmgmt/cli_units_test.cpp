@@ -72,6 +72,44 @@ TEST(TextValuesTest, NumbersWithinTheirLimit) {
     }
 }
 
+TEST(TextValuesTest, AdapterTextsAreMadeSafeForTheTerminal) {
+    struct Row {
+        const char* name;
+        std::string text;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"plain text", "sim local 1.2.3", "sim local 1.2.3"},
+        {"empty", "", ""},
+        // What an adapter sends to print a false line over the real one.
+        {"escape, carriage return, bell", "x\x1b[2K\rFirmware: 9.9.9\a", "x\\x1b[2K\\x0dFirmware: 9.9.9\\x07"},
+        {"line feed and tab", "a\nb\tc", "a\\x0ab\\x09c"},
+        {"NUL inside", std::string("a\0b", 3), "a\\x00b"},
+        {"DEL", "a\x7f", "a\\x7f"},
+        // Else an adapter could write "\x1b" and look as if it had been escaped.
+        {"backslash", "C:\\x1b", "C:\\\\x1b"},
+        {"two-byte UTF-8 kept", "Caf\xc3\xa9", "Caf\xc3\xa9"},
+        {"three-byte UTF-8 kept", "\xe2\x82\xac 5", "\xe2\x82\xac 5"},
+        {"four-byte UTF-8 kept", "\xf0\x9f\x94\x8c", "\xf0\x9f\x94\x8c"},
+        {"no-break space kept (first after the C1 range)", "a\xc2\xa0" "b", "a\xc2\xa0" "b"},
+        {"C1 control CSI in UTF-8", "\xc2\x9b" "2J", "\\xc2\\x9b2J"},
+        {"C1 control CSI as a single byte", "\x9b" "2J", "\\x9b2J"},
+        {"lone continuation byte", "a\x80", "a\\x80"},
+        {"lead byte at the end", "a\xc3", "a\\xc3"},
+        {"lead byte before ASCII", "\xc3(", "\\xc3("},
+        {"cut three-byte sequence", "\xe2\x82", "\\xe2\\x82"},
+        {"overlong slash", "\xc0\xaf", "\\xc0\\xaf"},
+        {"overlong three-byte", "\xe0\x80\xaf", "\\xe0\\x80\\xaf"},
+        {"surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
+        {"above U+10FFFF", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+        {"never a lead byte", "\xff\xfe", "\\xff\\xfe"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(TerminalSafeText(row.text), row.expected);
+    }
+}
+
 TEST(CliOptionsTest, OptionsAnywhereAndErrors) {
     const CliOptions options = ParseCommandLine(
         {"--json", "param", "set", "local", "41", "--width=2", "0x803C", "--iface", "eth1", "--timeout", "200"});
