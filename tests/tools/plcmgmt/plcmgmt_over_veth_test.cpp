@@ -3,7 +3,9 @@
 // Text and JSON outputs are compared with the files in golden/, with the
 // host interface's name and MAC (new for every network) masked. Set
 // PLCMGMT_UPDATE_GOLDEN=1 to rewrite the golden files from the outputs.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -386,22 +388,32 @@ TEST(PlcmgmtOverVethTest, UpgradeFailuresGiveMessagesAndExitCodes) {
     }
 }
 
-// Starts plcmgmt monitor in the host namespace with its output in outPath;
-// returns its process id (ip netns exec becomes the program).
-pid_t StartMonitor(const SimNetwork& network, const std::vector<std::string>& arguments, const std::string& outPath) {
-    const pid_t child = fork();
-    if (child != 0)
-        return child;
+// Starts plcmgmt monitor in the host namespace with its standard output on
+// outFd (and its standard error on errFd unless -1); returns its process id
+// (ip netns exec becomes the program).
+pid_t StartMonitor(const SimNetwork& network, const std::vector<std::string>& arguments, int outFd, int errFd = -1) {
     std::vector<std::string> words = {"ip", "netns", "exec", network.HostNamespace(), PLCMGMT_CLI_PATH, "monitor"};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
-    if (std::freopen(outPath.c_str(), "w", stdout) == nullptr)
+    const pid_t child = fork();
+    if (child != 0)
+        return child;
+    if (dup2(outFd, STDOUT_FILENO) < 0 || (errFd >= 0 && dup2(errFd, STDERR_FILENO) < 0))
         _exit(127);
     execvp("ip", argv.data());
     _exit(127);
+}
+
+pid_t StartMonitor(const SimNetwork& network, const std::vector<std::string>& arguments, const std::string& outPath) {
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0)
+        return -1;
+    const pid_t child = StartMonitor(network, arguments, out);
+    close(out);
+    return child;
 }
 
 TEST(PlcmgmtOverVethTest, MonitorPrintsIndicationsUntilTerminated) {
@@ -472,4 +484,99 @@ TEST(PlcmgmtOverVethTest, AdapterTextsReachTheTerminalEscaped) {
             EXPECT_TRUE(raw == '\n' || (raw >= 0x20 && raw != 0x7F)) << "raw control " << int(raw) << " in " << run.out;
         EXPECT_EQ(run.out.find("\xc2\x9b"), std::string::npos) << run.out;
     }
+}
+
+// Waits for child to end, for at most guard (only a guard against a hang);
+// a child still running then is killed. Its wait status, or -1 when it had
+// to be killed.
+int WaitWithGuard(pid_t child, std::chrono::milliseconds guard) {
+    const auto deadline = std::chrono::steady_clock::now() + guard;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return status;
+}
+
+// Whether plcsim has logged a frame of this type (a request, or one it
+// dropped), waiting up to a few seconds for it.
+bool AwaitLoggedMmtype(const SimNetwork& network, unsigned mmtype) {
+    for (int wait = 0; wait < 250; ++wait) {
+        for (const nlohmann::json& line : network.ReadLog())
+            if (line.value("mmtype", 0u) == mmtype)
+                return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// Before the monitor runs, nothing of it needs finishing: a signal ends it
+// at once, by the signal, however long the time-out it waits for.
+TEST(PlcmgmtOverVethTest, MonitorEndsAtOnceOnASignalBeforeItRuns) {
+    constexpr unsigned kDiscovery = 0xA070;
+    constexpr unsigned kChannelMonitor = 0xA040;
+    struct Row {
+        const char* name;
+        std::string scenario;
+        std::vector<std::string> arguments;
+        unsigned awaitedMmtype;  // sent when the signal comes
+        int signal;
+    };
+    const Row rows[] = {
+        {"SIGINT during discovery", TestData("silent_discovery.json"), {"local", "--timeout", "600000"}, kDiscovery,
+         SIGINT},
+        {"SIGTERM during discovery", TestData("silent_discovery.json"), {"local", "--timeout", "600000"}, kDiscovery,
+         SIGTERM},
+        {"SIGINT while the channel monitor is unanswered", Scenario("two_adapters.json"), {"02:00:00:00:00:09"},
+         kChannelMonitor, SIGINT},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SimNetwork network(row.scenario);
+        const pid_t monitor = StartMonitor(network, row.arguments, STDOUT_FILENO);
+        ASSERT_GT(monitor, 0);
+        EXPECT_TRUE(AwaitLoggedMmtype(network, row.awaitedMmtype));
+        kill(monitor, row.signal);
+        const int status = WaitWithGuard(monitor, std::chrono::seconds(5));
+        EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == row.signal) << status;
+    }
+}
+
+// A reader that stops taking the output (a full pipe) must not keep the
+// monitor from ending: the lines it cannot take are dropped and said so.
+TEST(PlcmgmtOverVethTest, MonitorEndsWhenItsOutputIsBlocked) {
+    SimNetwork network(TestData("flooding_monitor.json"));
+    plctest::TempDir directory;
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    // One page: a few dozen lines fill it.
+    ASSERT_GT(fcntl(pipeEnds[0], F_SETPIPE_SZ, 4096), 0);
+    const int err = open(directory.File("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(err, 0);
+    const pid_t monitor = StartMonitor(network, {"local"}, pipeEnds[1], err);
+    close(pipeEnds[1]);
+    close(err);
+    ASSERT_GT(monitor, 0);
+    int waiting = 0;
+    for (int wait = 0; wait < 250 && waiting < 4000; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ioctl(pipeEnds[0], FIONREAD, &waiting);
+    }
+    EXPECT_GE(waiting, 4000);
+    // More indications keep coming while the pipe is full.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(monitor, SIGTERM);
+    const int status = WaitWithGuard(monitor, std::chrono::seconds(5));
+    close(pipeEnds[0]);
+    const std::string errors = plctest::ReadFile(directory.File("err"));
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << errors;
+    EXPECT_NE(errors.find("plcmgmt: monitor stopped by SIGTERM, but standard output took no more lines within "
+                          "1000 ms: "),
+              std::string::npos)
+        << errors;
 }
