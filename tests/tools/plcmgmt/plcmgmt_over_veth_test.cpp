@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "plcmgmt.h"
 #include "support/sim_network.h"
 #include "support/temp_dir.h"
 
@@ -579,4 +580,26 @@ TEST(PlcmgmtOverVethTest, MonitorEndsWhenItsOutputIsBlocked) {
                           "1000 ms: "),
               std::string::npos)
         << errors;
+}
+
+// Values too many for one request are refused before anything is sent, at
+// once instead of after all the time-outs.
+TEST(PlcmgmtOverVethTest, ParamSetTooLongIsRefusedBeforeSending) {
+#ifndef PLCMGMT_STATUS_REQUEST_TOO_LONG
+    GTEST_SKIP() << "this library does not refuse requests of more than 16 fragments yet";
+#endif
+    constexpr unsigned kSetParameter = 0xA058;
+    SimNetwork network(Scenario("two_adapters.json"));
+    // 7000 values of 4 bytes: 28000 bytes, beyond the 16 frames of 1492 or
+    // 1495 body bytes one request may take.
+    std::vector<std::string> arguments = {"param", "set", "local", "41", "--width", "4"};
+    arguments.insert(arguments.end(), 7000, "1");
+    const CliRun run = RunCli(network, arguments);
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_EQ(run.err,
+              "plcmgmt: parameter 41 write to 02:00:00:00:00:01: the request is too long: 7000 values of width 4 "
+              "would need more than 16 fragments; nothing was sent\n");
+    EXPECT_EQ(run.out, "");
+    for (const nlohmann::json& request : network.ReadRequests())
+        EXPECT_NE(request.value("mmtype", 0u), kSetParameter) << request.dump();
 }
