@@ -603,3 +603,41 @@ TEST(PlcmgmtOverVethTest, ParamSetTooLongIsRefusedBeforeSending) {
     for (const nlohmann::json& request : network.ReadRequests())
         EXPECT_NE(request.value("mmtype", 0u), kSetParameter) << request.dump();
 }
+
+// qos set clears the table before it writes the new one: when the new one is
+// refused, the rules from before are written back, or the message says
+// plainly that the table is empty now.
+TEST(PlcmgmtOverVethTest, QosSetRefusedKeepsOrReportsThePreviousRules) {
+    struct Row {
+        const char* name;
+        std::vector<unsigned> refusedWrites;  // the first qos set makes writes 1 and 2
+        const char* message;
+        nlohmann::json priorityAfter;  // of the rules qos get shows afterwards
+    };
+    const Row rows[] = {
+        {"new rules refused", {4}, "its previous rules were written back\n", 2},
+        {"new rules and the write-back refused", {4, 5},
+         "its previous rules could not be written back: its QoS rule table is now empty\n", nullptr},
+        {"clearing refused too", {3, 4, 5},
+         "its previous rules could not be written back, and it did not confirm clearing them: its QoS rule table "
+         "may be empty (see qos get)\n",
+         2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        plctest::TempDir directory;
+        nlohmann::json scenario = nlohmann::json::parse(plctest::ReadFile(Scenario("two_adapters.json")));
+        scenario["adapters"][0]["refused_writes"] = row.refusedWrites;
+        std::ofstream(directory.File("scenario.json")) << scenario.dump();
+        SimNetwork network(directory.File("scenario.json"));
+
+        ASSERT_EQ(RunCli(network, {"qos", "set", "local", "2"}).exitCode, 0);
+        const CliRun refused = RunCli(network, {"qos", "set", "local", "1"});
+        EXPECT_EQ(refused.exitCode, 8);
+        EXPECT_EQ(refused.err, std::string("plcmgmt: 02:00:00:00:00:01 refused the QoS rules or did not answer; ") +
+                                   row.message);
+        const CliRun rules = RunCli(network, {"qos", "get", "local", "--json"});
+        ASSERT_EQ(rules.exitCode, 0) << rules.err;
+        EXPECT_EQ(nlohmann::json::parse(rules.out)["unicast_priority"], row.priorityAfter) << rules.out;
+    }
+}
