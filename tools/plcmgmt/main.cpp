@@ -37,8 +37,9 @@ const CommandRow* FindCommand(const CliOptions& options, Words* words) {
 }
 
 // The result with every text in it made safe for a terminal, for the text
-// form: adapters supply some of those texts, and the printers show them
-// as they are. JSON output needs no such step: its strings are escaped.
+// form: adapters supply some of those texts, and the printers show them as
+// they are. JSON output keeps the texts (JSON itself escapes the controls
+// below 0x20): it is read by programs, which need the adapter's own bytes.
 Json TerminalSafeResult(const Json& result) {
     Json safe = result;
     if (safe.is_string())
