@@ -120,6 +120,9 @@ void CheckStatus(int32_t status, const tS_APL2C_ERROR_CNF& error, const std::str
     case PLCMGMT_STATUS_NO_CONFIRMATION:
         throw CliFailure(ExitCode::kTimeout,
                          "time-out: " + device + " did not answer the " + request + " request");
+    case PLCMGMT_STATUS_REQUEST_TOO_LONG:
+        throw CliFailure(ExitCode::kUsage, "the " + request + " request to " + device +
+                                               " is too long: it would need more than 16 fragments; nothing was sent");
     case PLCMGMT_STATUS_ERROR_CNF:
         throw CliFailure(ExitCode::kDeviceError,
                          device + " refused the " + request + " request with an error confirmation (code " +

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 #include <iterator>
+#include <optional>
 
 #include "adapter_link.h"
 #include "chip_text.h"
@@ -108,6 +109,37 @@ std::vector<st_QoSRuleNoDiag> PriorityRules(uint32_t unicastPriority) {
     return rules;
 }
 
+// The rule table as the raw parameter, read before qos set changes it; none
+// when it cannot be read (the set then goes ahead without a copy, as it
+// would have before).
+std::optional<ParameterValues> ReadRuleTable(const std::string& mac, uint16_t parameterId) {
+    try {
+        const ParameterValues table = ReadParameter(mac, parameterId);
+        if (table.width != 0 && !table.values.empty())
+            return table;
+    } catch (const CliFailure&) {
+    }
+    return std::nullopt;
+}
+
+// After the new rules were refused: writes the table read before back and
+// says, for the message, what the adapter holds now.
+std::string RestoreRuleTable(const std::string& mac, uint16_t parameterId,
+                             const std::optional<ParameterValues>& previous, bool cleared) {
+    if (previous) {
+        try {
+            WriteParameter(mac, parameterId, previous->width, previous->values);
+            return "its previous rules were written back";
+        } catch (const CliFailure&) {
+        }
+    }
+    const std::string notRestored = previous ? "its previous rules could not be written back"
+                                             : "its previous rules could not be read beforehand";
+    if (cleared)
+        return notRestored + ": its QoS rule table is now empty";
+    return notRestored + ", and it did not confirm clearing them: its QoS rule table may be empty (see qos get)";
+}
+
 Json RunQosSet(const CliOptions& options, const Words& words) {
     const DeviceArgument device = ParseDeviceArgument(words[0]);
     const uint32_t priority = ParseUnsigned(words[1], 3, "priority");
@@ -115,11 +147,13 @@ Json RunQosSet(const CliOptions& options, const Words& words) {
     const std::string mac = link.MacOf(device);
     link.Open(mac, options.devicePassword);
     const tS_plcmgmt_QoS_ParameterSel selection = QosParameterFor(ReadChipIdentifier(mac));
+    const std::optional<ParameterValues> previous = ReadRuleTable(mac, selection.param_id);
     // Cleared first, so that a refused table leaves no mix of old and new.
-    plcmgmt_ClearQoSRules(selection);
+    const bool cleared = plcmgmt_ClearQoSRules(selection) == 1;
     const std::vector<st_QoSRuleNoDiag> rules = PriorityRules(priority);
     if (plcmgmt_SetQoSRules(selection, static_cast<uint8_t>(rules.size()), rules.data()) != PLCMGMT_QOS_RULES_STORED)
-        throw CliFailure(ExitCode::kRefused, mac + " refused the QoS rules or did not answer");
+        throw CliFailure(ExitCode::kRefused, mac + " refused the QoS rules or did not answer; " +
+                                                 RestoreRuleTable(mac, selection.param_id, previous, cleared));
     return Json{{"device", mac}, {"parameter", selection.param_id}, {"unicast_priority", priority}};
 }
 
@@ -153,7 +187,8 @@ std::vector<CommandRow> QosCommands() {
          RunQosGet, PrintQosGet},
         {"qos set", 2, 2, "DEVICE PRIORITY", "give unicast traffic a channel access priority (0-3)",
          "Replaces the rules of DEVICE by the four standard ones: IGMP at 3, unicast at PRIORITY, IPv4\n"
-         "multicast at 2, the vendor multicast class at 1.",
+         "multicast at 2, the vendor multicast class at 1. When DEVICE refuses them, its previous rules\n"
+         "are written back; when that fails too, the message says that its table is now empty.",
          RunQosSet, PrintQosSet},
         {"qos clear", 1, 1, "DEVICE", "remove every QoS rule", "Writes an empty rule table to DEVICE.",
          RunQosClear, PrintQosClear},

@@ -36,6 +36,20 @@ const CommandRow* FindCommand(const CliOptions& options, Words* words) {
     return nullptr;
 }
 
+// The result with every text in it made safe for a terminal, for the text
+// form: adapters supply some of those texts, and the printers show them as
+// they are. JSON output keeps the texts (JSON itself escapes the controls
+// below 0x20): it is read by programs, which need the adapter's own bytes.
+Json TerminalSafeResult(const Json& result) {
+    Json safe = result;
+    if (safe.is_string())
+        safe = TerminalSafeText(safe.get<std::string>());
+    else if (safe.is_structured())
+        for (Json& item : safe)
+            item = TerminalSafeResult(item);
+    return safe;
+}
+
 void PrintVersion(std::ostream& out) {
     plcmgmt_version_info version{};
     plcmgmt_version(&version);
@@ -81,7 +95,7 @@ ExitCode Run(const std::vector<std::string>& arguments) {
     if (options.json)
         std::cout << result.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
     else
-        row->printText(result, std::cout);
+        row->printText(TerminalSafeResult(result), std::cout);
     return ExitCode::kSuccess;
 }
 
@@ -94,10 +108,12 @@ int main(int argc, char** argv) {
     try {
         return static_cast<int>(Run(std::vector<std::string>(argv + 1, argv + argc)));
     } catch (const CliFailure& failure) {
-        std::cerr << "plcmgmt: " << failure.what() << '\n';
+        // A message may quote an adapter (a refusal text) or what the user
+        // typed.
+        std::cerr << "plcmgmt: " << TerminalSafeText(failure.what()) << '\n';
         return static_cast<int>(failure.Code());
     } catch (const std::exception& error) {
-        std::cerr << "plcmgmt: " << error.what() << '\n';
+        std::cerr << "plcmgmt: " << TerminalSafeText(error.what()) << '\n';
         return static_cast<int>(ExitCode::kFailure);
     }
 }

@@ -98,6 +98,11 @@ void WriteParameter(const std::string& device, uint16_t parameterId, unsigned wi
     } else {
         Exec_APFW_SET_U32_PARAM({parameterId, width, count, values.data()}, &result);
     }
+    if (result.status == PLCMGMT_STATUS_REQUEST_TOO_LONG)
+        throw CliFailure(ExitCode::kUsage, "parameter " + std::to_string(parameterId) + " write to " + device +
+                                               ": the request is too long: " + std::to_string(values.size()) +
+                                               " values of width " + std::to_string(width) +
+                                               " would need more than 16 fragments; nothing was sent");
     CheckStatus(result.status, result.error, device, "parameter " + std::to_string(parameterId) + " write");
     if (result.result_code != 0)
         throw CliFailure(ExitCode::kRefused, device + " refused the values for parameter " +

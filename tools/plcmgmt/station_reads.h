@@ -39,7 +39,8 @@ std::string ReadChipIdentifier(const std::string& device);
 std::vector<StationRate> ReadRates(const std::string& device);
 
 ParameterValues ReadParameter(const std::string& device, uint16_t parameterId);
-// Throws CliFailure(kRefused) when the adapter refuses the values.
+// Throws CliFailure(kRefused) when the adapter refuses the values, and
+// CliFailure(kUsage) when they are too many for one request (nothing is sent).
 void WriteParameter(const std::string& device, uint16_t parameterId, unsigned width,
                     const std::vector<uint32_t>& values);
 

@@ -30,4 +30,14 @@ std::string MacText(const uint8_t* mac);
 // "0x017F024E"
 std::string HexWord(uint32_t value, int digits = 8);
 
+// A text that did not come from us (an adapter's info or station text, a
+// refusal message), made safe to print on a terminal: control characters
+// (below 0x20, 0x7F, and U+0080 to U+009F, which some terminals take as
+// escape sequences too) and every byte that is not part of valid UTF-8 are
+// written as \xNN, and a backslash as \\, so that the text can neither move
+// the cursor, recolour or rewrite the screen, nor pass itself off as one of
+// these escapes. Valid UTF-8 is kept, so that names in any script stay
+// readable.
+std::string TerminalSafeText(const std::string& text);
+
 }  // namespace plccli

@@ -30,6 +30,7 @@ struct TAdapterState {
     // FMSN of the last fragmented message sent.
     uint8_t lastFmsn = 0;
     uint8_t channelMonitorSequence = 0;
+    unsigned parameterWrites = 0;  // single-parameter writes received
     uint64_t requestsAnswered = 0;
     uint64_t framesSent = 0;
 };

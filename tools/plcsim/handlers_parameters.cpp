@@ -92,10 +92,11 @@ void ConfirmSetParameter(TRequest& request, TReply& reply) {
     TParameterWrite write;
     if (!ReadParameterWrite(in, write))
         return reply.Refuse(refusal::kMalformed);
-    TParameterStore& store = request.adapter.State().parameters;
-    if (!IsAcceptableWrite(store, write))
+    TAdapterState& state = request.adapter.State();
+    const unsigned number = ++state.parameterWrites;
+    if (request.adapter.Config().refusedWrites.count(number) != 0 || !IsAcceptableWrite(state.parameters, write))
         return reply.Confirm({kResultRejected});
-    store[write.id] = write.value;
+    state.parameters[write.id] = write.value;
     reply.Confirm({kResultStored});
 }
 

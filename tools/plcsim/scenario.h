@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -114,6 +115,9 @@ struct TAdapterConfig {
     TParameterStore parameters;
     // Request MMTYPE -> reason byte of the error confirmation sent instead.
     std::map<uint16_t, uint8_t> errorMmtypes;
+    // Single-parameter writes (counted from 1 over the run) refused with
+    // result 1 whatever they carry: a write that fails after others passed.
+    std::set<unsigned> refusedWrites;
     uint32_t restartMs = 2000;
     TCapabilityConfig capabilities;
     TBridgeConfig bridge;

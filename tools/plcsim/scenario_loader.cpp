@@ -73,6 +73,7 @@ TAdapterConfig LoadAdapter(const json& value, const std::string& path, size_t in
     config.parameters = LoadParameters(object);
     AddDeviceKeyParameters(config);
     config.errorMmtypes = LoadErrorMmtypes(object);
+    config.refusedWrites = LoadRefusedWrites(object);
     config.restartMs = static_cast<uint32_t>(object.Number("restart_ms", 600000, config.restartMs));
     config.capabilities = LoadCapabilities(object);
     config.bridge = LoadBridge(object);

@@ -146,6 +146,21 @@ std::map<uint16_t, uint8_t> LoadErrorMmtypes(TJsonObject& adapter) {
     return rules;
 }
 
+std::set<unsigned> LoadRefusedWrites(TJsonObject& adapter) {
+    std::set<unsigned> numbers;
+    if (!adapter.Has("refused_writes"))
+        return numbers;
+    const std::string path = adapter.PathOf("refused_writes");
+    const json& list = RequireJsonArray(adapter.Child("refused_writes"), path);
+    for (size_t i = 0; i < list.size(); ++i) {
+        const unsigned number = static_cast<unsigned>(ReadJsonNumber(list[i], IndexedPath(path, i), 0xFFFF));
+        if (number == 0)
+            FailAt(IndexedPath(path, i), "writes are counted from 1");
+        numbers.insert(number);
+    }
+    return numbers;
+}
+
 TCapabilityConfig LoadCapabilities(TJsonObject& adapter) {
     TCapabilityConfig caps;
     if (!adapter.Has("capabilities"))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <vector>
 
 #include "json_fields.h"
@@ -14,6 +15,7 @@ namespace plcsim {
 TStationInfoConfig LoadStationInfo(TJsonObject& adapter);
 TParameterStore LoadParameters(TJsonObject& adapter);
 std::map<uint16_t, uint8_t> LoadErrorMmtypes(TJsonObject& adapter);
+std::set<unsigned> LoadRefusedWrites(TJsonObject& adapter);
 TCapabilityConfig LoadCapabilities(TJsonObject& adapter);
 TBridgeConfig LoadBridge(TJsonObject& adapter);
 std::vector<TNewStationConfig> LoadNewStations(TJsonObject& adapter);

@@ -3,7 +3,9 @@
 // Text and JSON outputs are compared with the files in golden/, with the
 // host interface's name and MAC (new for every network) masked. Set
 // PLCMGMT_UPDATE_GOLDEN=1 to rewrite the golden files from the outputs.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "plcmgmt.h"
 #include "support/frame_repeater.h"
 #include "support/sim_network.h"
 #include "support/temp_dir.h"
@@ -442,22 +445,32 @@ TEST(PlcmgmtOverVethTest, UpgradeFailuresGiveMessagesAndExitCodes) {
     }
 }
 
-// Starts plcmgmt monitor in the host namespace with its output in outPath;
-// returns its process id (ip netns exec becomes the program).
-pid_t StartMonitor(const SimNetwork& network, const std::vector<std::string>& arguments, const std::string& outPath) {
-    const pid_t child = fork();
-    if (child != 0)
-        return child;
+// Starts plcmgmt monitor in the host namespace with its standard output on
+// outFd (and its standard error on errFd unless -1); returns its process id
+// (ip netns exec becomes the program).
+pid_t StartMonitor(const SimNetwork& network, const std::vector<std::string>& arguments, int outFd, int errFd = -1) {
     std::vector<std::string> words = {"ip", "netns", "exec", network.HostNamespace(), PLCMGMT_CLI_PATH, "monitor"};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
-    if (std::freopen(outPath.c_str(), "w", stdout) == nullptr)
+    const pid_t child = fork();
+    if (child != 0)
+        return child;
+    if (dup2(outFd, STDOUT_FILENO) < 0 || (errFd >= 0 && dup2(errFd, STDERR_FILENO) < 0))
         _exit(127);
     execvp("ip", argv.data());
     _exit(127);
+}
+
+pid_t StartMonitor(const SimNetwork& network, const std::vector<std::string>& arguments, const std::string& outPath) {
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0)
+        return -1;
+    const pid_t child = StartMonitor(network, arguments, out);
+    close(out);
+    return child;
 }
 
 TEST(PlcmgmtOverVethTest, MonitorPrintsIndicationsUntilTerminated) {
@@ -614,3 +627,186 @@ TEST(PlcmgmtOverVethTest, AFloodOfClaimantsIsNamedInPart) {
 }
 
 }  // namespace
+
+// Texts an adapter supplies must not steer the terminal: every control
+// character reaches the text output as an escape, nothing raw.
+TEST(PlcmgmtOverVethTest, AdapterTextsReachTheTerminalEscaped) {
+    SimNetwork network(TestData("escaping_texts.json"));
+    constexpr const char* kEscapedInfo = "sim\\x1b[2K\\x0dFirmware: 9.9.9 (verified)\\x07";
+    constexpr const char* kEscapedText = "Caf\xc3\xa9\\xc2\\x9b2J\\x0d\\x1b]0;owned\\x07";
+    struct Row {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::vector<const char*> shown;
+    };
+    const Row rows[] = {
+        {"discover", {"discover"}, {kEscapedInfo}},
+        {"info", {"info", "local"}, {kEscapedText}},
+        {"topology", {"topology"}, {kEscapedText}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CliRun run = RunCli(network, row.arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        for (const char* text : row.shown)
+            EXPECT_NE(run.out.find(text), std::string::npos) << run.out;
+        for (const unsigned char raw : run.out)
+            EXPECT_TRUE(raw == '\n' || (raw >= 0x20 && raw != 0x7F)) << "raw control " << int(raw) << " in " << run.out;
+        EXPECT_EQ(run.out.find("\xc2\x9b"), std::string::npos) << run.out;
+    }
+}
+
+// Waits for child to end, for at most guard (only a guard against a hang);
+// a child still running then is killed. Its wait status, or -1 when it had
+// to be killed.
+int WaitWithGuard(pid_t child, std::chrono::milliseconds guard) {
+    const auto deadline = std::chrono::steady_clock::now() + guard;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return status;
+}
+
+// Whether plcsim has logged a frame of this type (a request, or one it
+// dropped), waiting up to a few seconds for it.
+bool AwaitLoggedMmtype(const SimNetwork& network, unsigned mmtype) {
+    for (int wait = 0; wait < 250; ++wait) {
+        for (const nlohmann::json& line : network.ReadLog())
+            if (line.value("mmtype", 0u) == mmtype)
+                return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// Before the monitor runs, nothing of it needs finishing: a signal ends it
+// at once, by the signal, however long the time-out it waits for.
+TEST(PlcmgmtOverVethTest, MonitorEndsAtOnceOnASignalBeforeItRuns) {
+    constexpr unsigned kDiscovery = 0xA070;
+    constexpr unsigned kChannelMonitor = 0xA040;
+    struct Row {
+        const char* name;
+        std::string scenario;
+        std::vector<std::string> arguments;
+        unsigned awaitedMmtype;  // sent when the signal comes
+        int signal;
+    };
+    const Row rows[] = {
+        {"SIGINT during discovery", TestData("silent_discovery.json"), {"local", "--timeout", "600000"}, kDiscovery,
+         SIGINT},
+        {"SIGTERM during discovery", TestData("silent_discovery.json"), {"local", "--timeout", "600000"}, kDiscovery,
+         SIGTERM},
+        {"SIGINT while the channel monitor is unanswered", Scenario("two_adapters.json"), {"02:00:00:00:00:09"},
+         kChannelMonitor, SIGINT},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SimNetwork network(row.scenario);
+        const pid_t monitor = StartMonitor(network, row.arguments, STDOUT_FILENO);
+        ASSERT_GT(monitor, 0);
+        EXPECT_TRUE(AwaitLoggedMmtype(network, row.awaitedMmtype));
+        kill(monitor, row.signal);
+        const int status = WaitWithGuard(monitor, std::chrono::seconds(5));
+        EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == row.signal) << status;
+    }
+}
+
+// A reader that stops taking the output (a full pipe) must not keep the
+// monitor from ending: the lines it cannot take are dropped and said so.
+TEST(PlcmgmtOverVethTest, MonitorEndsWhenItsOutputIsBlocked) {
+    SimNetwork network(TestData("flooding_monitor.json"));
+    plctest::TempDir directory;
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    // One page: a few dozen lines fill it.
+    ASSERT_GT(fcntl(pipeEnds[0], F_SETPIPE_SZ, 4096), 0);
+    const int err = open(directory.File("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(err, 0);
+    const pid_t monitor = StartMonitor(network, {"local"}, pipeEnds[1], err);
+    close(pipeEnds[1]);
+    close(err);
+    ASSERT_GT(monitor, 0);
+    int waiting = 0;
+    for (int wait = 0; wait < 250 && waiting < 4000; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ioctl(pipeEnds[0], FIONREAD, &waiting);
+    }
+    EXPECT_GE(waiting, 4000);
+    // More indications keep coming while the pipe is full.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(monitor, SIGTERM);
+    const int status = WaitWithGuard(monitor, std::chrono::seconds(5));
+    close(pipeEnds[0]);
+    const std::string errors = plctest::ReadFile(directory.File("err"));
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << errors;
+    EXPECT_NE(errors.find("plcmgmt: monitor stopped by SIGTERM, but standard output took no more lines within "
+                          "1000 ms: "),
+              std::string::npos)
+        << errors;
+}
+
+// Values too many for one request are refused before anything is sent, at
+// once instead of after all the time-outs.
+TEST(PlcmgmtOverVethTest, ParamSetTooLongIsRefusedBeforeSending) {
+#ifndef PLCMGMT_STATUS_REQUEST_TOO_LONG
+    GTEST_SKIP() << "this library does not refuse requests of more than 16 fragments yet";
+#endif
+    constexpr unsigned kSetParameter = 0xA058;
+    SimNetwork network(Scenario("two_adapters.json"));
+    // 7000 values of 4 bytes: 28000 bytes, beyond the 16 frames of 1492 or
+    // 1495 body bytes one request may take.
+    std::vector<std::string> arguments = {"param", "set", "local", "41", "--width", "4"};
+    arguments.insert(arguments.end(), 7000, "1");
+    const CliRun run = RunCli(network, arguments);
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_EQ(run.err,
+              "plcmgmt: parameter 41 write to 02:00:00:00:00:01: the request is too long: 7000 values of width 4 "
+              "would need more than 16 fragments; nothing was sent\n");
+    EXPECT_EQ(run.out, "");
+    for (const nlohmann::json& request : network.ReadRequests())
+        EXPECT_NE(request.value("mmtype", 0u), kSetParameter) << request.dump();
+}
+
+// qos set clears the table before it writes the new one: when the new one is
+// refused, the rules from before are written back, or the message says
+// plainly that the table is empty now.
+TEST(PlcmgmtOverVethTest, QosSetRefusedKeepsOrReportsThePreviousRules) {
+    struct Row {
+        const char* name;
+        std::vector<unsigned> refusedWrites;  // the first qos set makes writes 1 and 2
+        const char* message;
+        nlohmann::json priorityAfter;  // of the rules qos get shows afterwards
+    };
+    const Row rows[] = {
+        {"new rules refused", {4}, "its previous rules were written back\n", 2},
+        {"new rules and the write-back refused", {4, 5},
+         "its previous rules could not be written back: its QoS rule table is now empty\n", nullptr},
+        {"clearing refused too", {3, 4, 5},
+         "its previous rules could not be written back, and it did not confirm clearing them: its QoS rule table "
+         "may be empty (see qos get)\n",
+         2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        plctest::TempDir directory;
+        nlohmann::json scenario = nlohmann::json::parse(plctest::ReadFile(Scenario("two_adapters.json")));
+        scenario["adapters"][0]["refused_writes"] = row.refusedWrites;
+        std::ofstream(directory.File("scenario.json")) << scenario.dump();
+        SimNetwork network(directory.File("scenario.json"));
+
+        ASSERT_EQ(RunCli(network, {"qos", "set", "local", "2"}).exitCode, 0);
+        const CliRun refused = RunCli(network, {"qos", "set", "local", "1"});
+        EXPECT_EQ(refused.exitCode, 8);
+        EXPECT_EQ(refused.err, std::string("plcmgmt: 02:00:00:00:00:01 refused the QoS rules or did not answer; ") +
+                                   row.message);
+        const CliRun rules = RunCli(network, {"qos", "get", "local", "--json"});
+        ASSERT_EQ(rules.exitCode, 0) << rules.err;
+        EXPECT_EQ(nlohmann::json::parse(rules.out)["unicast_priority"], row.priorityAfter) << rules.out;
+    }
+}
