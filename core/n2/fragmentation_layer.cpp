@@ -1,5 +1,6 @@
 #include "n2/fragmentation_layer.h"
 
+#include <algorithm>
 #include <ctime>
 #include <optional>
 
@@ -266,7 +267,7 @@ void TFragmentationLayer::PurgeStaleReassemblies(long long now) {
     for (auto entry = m_ReassemblyMap.begin(); entry != m_ReassemblyMap.end();) {
         if (now - entry->second.TimeSeconds > REASSEMBLY_TIMEOUT) {
             PLCMGMT_TRACE("Reception in 'out-of-time': Discard fragment");
-            PLCMGMT_TRACE("\t fmsn: %d", entry->first);
+            PLCMGMT_TRACE("\t fmsn: %d", entry->first.second);
             entry = m_ReassemblyMap.erase(entry);
         } else {
             ++entry;
@@ -294,7 +295,9 @@ void TFragmentationLayer::ReassembleFragment(TRxPacket& fragment, unsigned char 
         // starts afresh instead of being discarded with it.
         PurgeStaleReassemblies(now);
 
-        const auto entry = m_ReassemblyMap.find(fmsn);
+        TReassemblyKey key{{}, fmsn};
+        std::copy_n(fragment.GetSrcMAC(), TRxPacket::MAC_SIZE, key.first.begin());
+        const auto entry = m_ReassemblyMap.find(key);
         if (entry == m_ReassemblyMap.end()) {
             if (fragmentNumber != 0) {
                 PLCMGMT_TRACE("Reception in 'out-of-order': Discard fragment");
@@ -306,7 +309,7 @@ void TFragmentationLayer::ReassembleFragment(TRxPacket& fragment, unsigned char 
                 return;
             }
             PLCMGMT_TRACE("Add fragment to the map [fmsn: %d]", fmsn);
-            m_ReassemblyMap.emplace(fmsn, tS_FragmentData{countNibble, 0, fragment, now});
+            m_ReassemblyMap.emplace(key, tS_FragmentData{countNibble, 0, fragment, now});
             return;
         }
 

@@ -2,11 +2,13 @@
 
 #include <pthread.h>
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "n2/export.h"
@@ -38,7 +40,8 @@ public:
     static constexpr int REASSEMBLY_TIMEOUT = 2;
     static constexpr unsigned int CORVO_OUI = 0x001F84;
 
-    // A channel-monitor indication being reassembled, kept under its FMSN.
+    // A channel-monitor indication being reassembled, kept under its
+    // sender's address and FMSN.
     struct tS_FragmentData {
         unsigned char CountNibble;         // number of fragments - 1
         unsigned char LastFragmentNumber;  // of the last fragment accepted
@@ -100,8 +103,12 @@ private:
     std::atomic<bool> m_Stop{false};
     unsigned char m_SequenceCounter = 0;  // FMSN of the last fragmented message sent
 
+    // Each station numbers its messages on its own: two stations may use the
+    // same FMSN at the same time.
+    using TReassemblyKey = std::pair<std::array<unsigned char, TRxPacket::MAC_SIZE>, unsigned char>;
+
     mutable std::mutex m_ReassemblyMutex;
-    std::map<unsigned char, tS_FragmentData> m_ReassemblyMap;
+    std::map<TReassemblyKey, tS_FragmentData> m_ReassemblyMap;
     std::atomic<SecondsClock> m_Clock;
 
     pthread_t m_Thread{};
