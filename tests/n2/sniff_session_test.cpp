@@ -172,4 +172,34 @@ TEST(SniffSessionReceivePath, OnlyStandardAnswersToStandardRequestsPassUnderHome
     }
 }
 
+TEST(SniffSessionReceivePath, VendorTypesUnderHomePlugAvAreDroppedAtCapture) {
+    struct TRow {
+        const char* name;
+        Bytes frame;
+        TFrameVerdict verdict;
+    };
+    Bytes channelMonitorUnderHpav = kVendorCnfUnderHpav;
+    channelMonitorUnderHpav[15] = 0x42;  // MMTYPE 0xA042, the channel-monitor indication
+    Bytes lowestVendorType = kVendorCnfUnderHpav;
+    lowestVendorType[15] = 0x00;  // MMTYPE 0xA000
+    Bytes highestStandardType = kStandardCnfUnderHpav;
+    highestStandardType[15] = 0xFF;
+    highestStandardType[16] = 0x9F;  // MMTYPE 0x9FFF
+    const TRow rows[] = {
+        {"vendor confirmation", kVendorCnfUnderHpav, TFrameVerdict::VENDOR_TYPE_UNDER_HPAV},
+        {"error confirmation", kErrorCnfUnderHpav, TFrameVerdict::VENDOR_TYPE_UNDER_HPAV},
+        {"channel-monitor indication", channelMonitorUnderHpav, TFrameVerdict::VENDOR_TYPE_UNDER_HPAV},
+        {"lowest vendor type", lowestVendorType, TFrameVerdict::VENDOR_TYPE_UNDER_HPAV},
+        {"highest standard type", highestStandardType, TFrameVerdict::ACCEPTED},
+        {"standard confirmation", kStandardCnfUnderHpav, TFrameVerdict::ACCEPTED},
+        {"vendor confirmation under 0x8912", kVendorCnf, TFrameVerdict::ACCEPTED},
+    };
+    SniffSession session("plctest0", kHostMacText);
+    session.Enable(kStationMacText);
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(session.ClassifyFrame(row.frame.data(), row.frame.size()), row.verdict);
+    }
+}
+
 }  // namespace
