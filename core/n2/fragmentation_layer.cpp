@@ -18,8 +18,6 @@ constexpr unsigned short kFragmentFieldHeaderLength = 5;
 constexpr unsigned short kLaterFragmentMaxBody = TFragmentationLayer::ETH_BODY_LENGTH - kFragmentFieldHeaderLength;
 // The minimum Ethernet payload of 46 octets less the header of a later fragment.
 constexpr unsigned short kLastFragmentMinBody = 46 - kFragmentFieldHeaderLength;
-// The fragment byte numbers fragments and counts them in four bits each.
-constexpr size_t kMaxFragments = 16;
 // How often an idle receive thread looks for reassemblies that ran out of time.
 constexpr unsigned int kIdlePurgeIntervalMs = 1000;
 
@@ -149,6 +147,14 @@ void TFragmentationLayer::CalcFragmentsSize(unsigned short size, std::vector<uns
     sizes.push_back(remaining);
 }
 
+size_t TFragmentationLayer::FragmentsNeeded(size_t bodyOctets) {
+    if (bodyOctets > TOctetStream::MAX_SIZE)
+        return MAX_FRAGMENTS + 1;
+    std::vector<unsigned short> sizes;
+    CalcFragmentsSize(static_cast<unsigned short>(bodyOctets), sizes);
+    return sizes.size();
+}
+
 void TFragmentationLayer::FragmentHandler(unsigned short length, unsigned char countNibble,
                                           unsigned char& fragmentNumber, TTxPacket& message,
                                           unsigned short offset) {
@@ -173,11 +179,11 @@ void TFragmentationLayer::Transmit(TTxPacket& packet) {
     PLCMGMT_TRACE("Fragmenting before transmit (pkt_size: %d)", packet.size());
     std::vector<unsigned short> sizes;
     CalcFragmentsSize(packet.size(), sizes);
-    if (sizes.size() > kMaxFragments) {
+    if (sizes.size() > MAX_FRAGMENTS) {
         // The count nibble would overflow into the fragment number and the
         // adapter would receive garbled fragments; send nothing instead.
         PLCMGMT_TRACE("<TFragmentationLayer::%s> a body of %d octets needs %zu fragments, at most %zu fit: dropped",
-                      __func__, packet.size(), sizes.size(), kMaxFragments);
+                      __func__, packet.size(), sizes.size(), MAX_FRAGMENTS);
         return;
     }
     ++m_SequenceCounter;

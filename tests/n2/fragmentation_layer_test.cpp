@@ -142,6 +142,25 @@ TEST(FragmentSizesTest, FollowTheFrameLimits) {
     }
 }
 
+TEST(FragmentSizesTest, CountOfFragmentsSendersAskBeforeSending) {
+    const struct {
+        size_t bodyOctets;
+        size_t fragments;
+    } rows[] = {
+        {0, 1},
+        {1492, 1},
+        {1493, 2},
+        {3029, 3},
+        {23917, 16},  // 1492 + 15 * 1495: the most sixteen fragments hold
+        {23918, 17},
+        {65536, 17},  // more than a packet holds: counted as just beyond the limit
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.bodyOctets);
+        EXPECT_EQ(TFragmentationLayer::FragmentsNeeded(row.bodyOctets), row.fragments);
+    }
+}
+
 TEST_F(FragmentationLayerTest, HeaderOctetsOnTheWire) {
     Send(0xA05C, {0xAA, 0xBB, 0xCC});
     const Bytes singleFrame = {
