@@ -426,8 +426,9 @@ TEST_F(FragmentationLayerTest, ReassemblyKeepsOrderAndTime) {
         for (size_t i = 0; i < up.size(); ++i) {
             EXPECT_EQ(BodyOf(up[i]), row.expectedBodies[i]);
             EXPECT_EQ(up[i].MMTYPE(), kMmtypeChannelMonitorInd);
-            if (!row.expectedSources.empty())
+            if (!row.expectedSources.empty()) {
                 EXPECT_EQ(std::memcmp(up[i].GetSrcMAC(), row.expectedSources[i], 6), 0);
+            }
         }
         EXPECT_EQ(m_Layer->PendingReassemblies(), row.expectedPending);
         m_Above.Clear();

@@ -167,8 +167,9 @@ TEST(SniffSessionReceivePath, OnlyStandardAnswersToStandardRequestsPassUnderHome
             stack.Run(row.requestMmtype, row.requestEtherType, row.requestMmv, row.answer, response);
         ASSERT_EQ(stack.Sent(), 1u);  // the request went out, and the answer was captured after it
         EXPECT_EQ(answered, row.accepted);
-        if (row.accepted)
+        if (row.accepted) {
             EXPECT_EQ(response.MMTYPE(), row.answer[15] | row.answer[16] << 8);
+        }
     }
 }
 
