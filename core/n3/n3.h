@@ -50,9 +50,10 @@ concept CommandResult = requires(Result result) {
 // Runs one command: status 0 when nothing came, 2 with the error record for
 // the adapter's error confirmation, 3 for another message type, 4 when the
 // request was too long to send, and for the confirmation itself whatever
-// decode returns (1, or 3 when the payload is short or inconsistent). decode reads the payload through the bounded
-// reader and must leave the record holding nothing allocated when it
-// returns 3. A null result is a contract violation.
+// decode returns (1, or 3 when the payload is short or inconsistent). decode
+// reads the payload through the bounded reader and must leave the record
+// holding nothing allocated when it returns 3. A null result is a contract
+// violation.
 template <CommandResult Result, typename Decode>
 void ExecuteCommand(const TCommandMessage& message, const TOctetStream& payload, Result* result, Decode decode) {
     PLCMGMT_ASSERT(result != nullptr);

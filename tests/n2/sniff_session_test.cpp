@@ -92,47 +92,50 @@ private:
     Bytes m_Answer;
 };
 
-// Frames from the station to the host. Under 0x88E1 the management header
-// is MMV, MMTYPE and the two fragmentation bytes; vendor frames under 0x8912
-// add the OUI and our message identifier.
-const Bytes kVendorCnfUnderHpav = {
-    0x02, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E,  // to the host
-    0x00, 0xB0, 0x52, 0x00, 0x00, 0x01,  // from the station
+// A frame from the station to the host: the addresses, then rest from the
+// Ethernet type on.
+Bytes FromStationToHost(const Bytes& rest) {
+    Bytes frame = {
+        0x02, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E,  // to the host
+        0x00, 0xB0, 0x52, 0x00, 0x00, 0x01,  // from the station
+    };
+    frame.insert(frame.end(), rest.begin(), rest.end());
+    return frame;
+}
+
+// Under 0x88E1 the management header is MMV, MMTYPE and the two
+// fragmentation bytes; vendor frames under 0x8912 add the OUI and our
+// message identifier.
+const Bytes kVendorCnfUnderHpav = FromStationToHost({
     0x88, 0xE1,                          // HomePlug AV Ethernet type
     0x01,                                // MMV 1
     0x4D, 0xA0,                          // MMTYPE 0xA04D, the station-information confirmation
     0x00, 0x00,                          // not fragmented
     0x46, 0x4F, 0x52, 0x47, 0x45, 0x44,  // whatever the forger writes
-};
-const Bytes kErrorCnfUnderHpav = {
-    0x02, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E,  // to the host
-    0x00, 0xB0, 0x52, 0x00, 0x00, 0x01,  // from the station
-    0x88, 0xE1,                          // HomePlug AV Ethernet type
-    0x02,                                // MMV 2
-    0x69, 0xA0,                          // MMTYPE 0xA069, the error confirmation
-    0x00, 0x00,                          // not fragmented
-    0x01, 0x00, 0x4C, 0xA0,              // reason, subcode, refused type
-};
-const Bytes kStandardCnfUnderHpav = {
-    0x02, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E,  // to the host
-    0x00, 0xB0, 0x52, 0x00, 0x00, 0x01,  // from the station
-    0x88, 0xE1,                          // HomePlug AV Ethernet type
-    0x01,                                // MMV 1
-    0x49, 0x60,                          // MMTYPE 0x6049, the network-statistics confirmation
-    0x00, 0x00,                          // not fragmented
-    0x00,                                // no stations
-};
-const Bytes kVendorCnf = {
-    0x02, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E,  // to the host
-    0x00, 0xB0, 0x52, 0x00, 0x00, 0x01,  // from the station
-    0x89, 0x12,                          // vendor Ethernet type
-    0x02,                                // MMV 2, in clear
-    0x4D, 0xA0,                          // MMTYPE 0xA04D
-    0x00, 0x00,                          // not fragmented
-    0x00, 0x1F, 0x84,                    // OUI
-    0x01,                                // message identifier: the first of a fresh layer
-    0x11, 0x22,                          // payload
-};
+});
+const Bytes kErrorCnfUnderHpav = FromStationToHost({
+    0x88, 0xE1,              // HomePlug AV Ethernet type
+    0x02,                    // MMV 2
+    0x69, 0xA0,              // MMTYPE 0xA069, the error confirmation
+    0x00, 0x00,              // not fragmented
+    0x01, 0x00, 0x4C, 0xA0,  // reason, subcode, refused type
+});
+const Bytes kStandardCnfUnderHpav = FromStationToHost({
+    0x88, 0xE1,  // HomePlug AV Ethernet type
+    0x01,        // MMV 1
+    0x49, 0x60,  // MMTYPE 0x6049, the network-statistics confirmation
+    0x00, 0x00,  // not fragmented
+    0x00,        // no stations
+});
+const Bytes kVendorCnf = FromStationToHost({
+    0x89, 0x12,        // vendor Ethernet type
+    0x02,              // MMV 2, in clear
+    0x4D, 0xA0,        // MMTYPE 0xA04D
+    0x00, 0x00,        // not fragmented
+    0x00, 0x1F, 0x84,  // OUI
+    0x01,              // message identifier: the first of a fresh layer
+    0x11, 0x22,        // payload
+});
 
 TEST(SniffSessionReceivePath, OnlyStandardAnswersToStandardRequestsPassUnderHomePlugAv) {
     struct TRow {

@@ -170,6 +170,12 @@ const std::vector<uint8_t> kThirtyThousandBytes(30000, 0x5A);
 // sixteen fragments, one more value needs a seventeenth. A longer request is
 // refused before anything is sent, without waiting for a time-out (10 s per
 // attempt for this type).
+std::function<void(tS_APFW_SET_PARAM_Result*)> WriteBytes(uint16_t id, uint16_t count) {
+    return [id, count](tS_APFW_SET_PARAM_Result* result) {
+        Exec_APFW_SET_U8_PARAM({id, 1, count, kThirtyThousandBytes.data()}, result);
+    };
+}
+
 TEST(ApfwSetParamEndToEnd, TooLongAWriteIsRefusedAtOnceAndNotSent) {
     struct TRow {
         const char* name;
@@ -178,16 +184,8 @@ TEST(ApfwSetParamEndToEnd, TooLongAWriteIsRefusedAtOnceAndNotSent) {
         int32_t status;
     };
     const TRow rows[] = {
-        {"30000 one-byte values", 2,
-         [](tS_APFW_SET_PARAM_Result* result) {
-             Exec_APFW_SET_U8_PARAM({70, 1, 30000, kThirtyThousandBytes.data()}, result);
-         },
-         PLCMGMT_STATUS_REQUEST_TOO_LONG},
-        {"23861 one-byte values under MMV 1", 1,
-         [](tS_APFW_SET_PARAM_Result* result) {
-             Exec_APFW_SET_U8_PARAM({200, 1, 23861, kThirtyThousandBytes.data()}, result);
-         },
-         PLCMGMT_STATUS_REQUEST_TOO_LONG},
+        {"30000 one-byte values", 2, WriteBytes(70, 30000), PLCMGMT_STATUS_REQUEST_TOO_LONG},
+        {"23861 one-byte values under MMV 1", 1, WriteBytes(200, 23861), PLCMGMT_STATUS_REQUEST_TOO_LONG},
         {"more words than a packet holds", 2,
          [](tS_APFW_SET_PARAM_Result* result) {
              Exec_APFW_SET_U32_PARAM({301, 4, 16400, kTooManyWords.data()}, result);
@@ -201,10 +199,7 @@ TEST(ApfwSetParamEndToEnd, TooLongAWriteIsRefusedAtOnceAndNotSent) {
          },
          PLCMGMT_STATUS_REQUEST_TOO_LONG},
         // The adapter refuses the count, but the request reached it whole.
-        {"23860 one-byte values under MMV 1 fill sixteen fragments", 1,
-         [](tS_APFW_SET_PARAM_Result* result) {
-             Exec_APFW_SET_U8_PARAM({200, 1, 23860, kThirtyThousandBytes.data()}, result);
-         },
+        {"23860 one-byte values under MMV 1 fill sixteen fragments", 1, WriteBytes(200, 23860),
          PLCMGMT_STATUS_DECODED},
     };
     keyparamtest::ScenarioSession session(kParameterScenario, "02:00:00:00:00:05", "PARAMS-DEVICE-PASSWORD");
