@@ -99,6 +99,9 @@ void Exec_APFW_UPGRADE(tS_APFW_UPGRADE_REQ req, tS_APFW_UPGRADE_Result* result) 
             result->status = PLCMGMT_STATUS_ERROR_CNF;
             SetErrorCNFStruct(&result->error, reply);
             return;
+        case TReplyKind::kTooLong:
+            result->status = PLCMGMT_STATUS_REQUEST_TOO_LONG;
+            return;
         case TReplyKind::kOther: {
             // Any other message type is an answer in the wrong format.
             TWireReader nothing(nullptr, 0);

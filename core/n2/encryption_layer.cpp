@@ -18,12 +18,16 @@ namespace {
 constexpr unsigned int kIVOctets = TEncryptionManager::PLC_IV_SIZE;
 constexpr unsigned int kBlockOctets = TEncryptionManager::CIPHER_BLOCK_SIZE;
 
+}  // namespace
+
 // Only version-1 vendor messages carry the encrypted body.
-bool IsEncryptedForm(const TProtocolPacket& packet) {
+bool TEncryptionLayer::IsEncryptedForm(const TProtocolPacket& packet) {
     return packet.MTYPE() == kEtherTypeVendorMme && packet.MMV() == 1;
 }
 
-}  // namespace
+unsigned int TEncryptionLayer::AddedOctets(const TProtocolPacket& packet) {
+    return IsEncryptedForm(packet) ? kIVOctets : 0;
+}
 
 TEncryptionLayer* TEncryptionLayer::GetInstance() {
     return TSingletonAccess::GetOrCreate(m_Instance);

@@ -28,6 +28,13 @@ public:
     void Transmit(TTxPacket& packet) override;
     void Handle_Receive(TRxPacket& packet) override;
 
+    // True for the packets this layer encrypts and decrypts: version-1
+    // vendor messages.
+    static bool IsEncryptedForm(const TProtocolPacket& packet);
+    // Octets Transmit puts in front of packet: the initialisation vector of
+    // the encrypted form, nothing otherwise.
+    static unsigned int AddedOctets(const TProtocolPacket& packet);
+
 private:
     TEncryptionLayer() = default;
     ~TEncryptionLayer() override = default;

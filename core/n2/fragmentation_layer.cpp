@@ -1,5 +1,6 @@
 #include "n2/fragmentation_layer.h"
 
+#include <algorithm>
 #include <ctime>
 #include <optional>
 
@@ -17,8 +18,6 @@ constexpr unsigned short kFragmentFieldHeaderLength = 5;
 constexpr unsigned short kLaterFragmentMaxBody = TFragmentationLayer::ETH_BODY_LENGTH - kFragmentFieldHeaderLength;
 // The minimum Ethernet payload of 46 octets less the header of a later fragment.
 constexpr unsigned short kLastFragmentMinBody = 46 - kFragmentFieldHeaderLength;
-// The fragment byte numbers fragments and counts them in four bits each.
-constexpr size_t kMaxFragments = 16;
 // How often an idle receive thread looks for reassemblies that ran out of time.
 constexpr unsigned int kIdlePurgeIntervalMs = 1000;
 
@@ -148,6 +147,14 @@ void TFragmentationLayer::CalcFragmentsSize(unsigned short size, std::vector<uns
     sizes.push_back(remaining);
 }
 
+size_t TFragmentationLayer::FragmentsNeeded(size_t bodyOctets) {
+    if (bodyOctets > TOctetStream::MAX_SIZE)
+        return MAX_FRAGMENTS + 1;
+    std::vector<unsigned short> sizes;
+    CalcFragmentsSize(static_cast<unsigned short>(bodyOctets), sizes);
+    return sizes.size();
+}
+
 void TFragmentationLayer::FragmentHandler(unsigned short length, unsigned char countNibble,
                                           unsigned char& fragmentNumber, TTxPacket& message,
                                           unsigned short offset) {
@@ -172,11 +179,11 @@ void TFragmentationLayer::Transmit(TTxPacket& packet) {
     PLCMGMT_TRACE("Fragmenting before transmit (pkt_size: %d)", packet.size());
     std::vector<unsigned short> sizes;
     CalcFragmentsSize(packet.size(), sizes);
-    if (sizes.size() > kMaxFragments) {
+    if (sizes.size() > MAX_FRAGMENTS) {
         // The count nibble would overflow into the fragment number and the
         // adapter would receive garbled fragments; send nothing instead.
         PLCMGMT_TRACE("<TFragmentationLayer::%s> a body of %d octets needs %zu fragments, at most %zu fit: dropped",
-                      __func__, packet.size(), sizes.size(), kMaxFragments);
+                      __func__, packet.size(), sizes.size(), MAX_FRAGMENTS);
         return;
     }
     ++m_SequenceCounter;
@@ -266,7 +273,7 @@ void TFragmentationLayer::PurgeStaleReassemblies(long long now) {
     for (auto entry = m_ReassemblyMap.begin(); entry != m_ReassemblyMap.end();) {
         if (now - entry->second.TimeSeconds > REASSEMBLY_TIMEOUT) {
             PLCMGMT_TRACE("Reception in 'out-of-time': Discard fragment");
-            PLCMGMT_TRACE("\t fmsn: %d", entry->first);
+            PLCMGMT_TRACE("\t fmsn: %d", entry->first.second);
             entry = m_ReassemblyMap.erase(entry);
         } else {
             ++entry;
@@ -294,7 +301,9 @@ void TFragmentationLayer::ReassembleFragment(TRxPacket& fragment, unsigned char 
         // starts afresh instead of being discarded with it.
         PurgeStaleReassemblies(now);
 
-        const auto entry = m_ReassemblyMap.find(fmsn);
+        TReassemblyKey key{{}, fmsn};
+        std::copy_n(fragment.GetSrcMAC(), TRxPacket::MAC_SIZE, key.first.begin());
+        const auto entry = m_ReassemblyMap.find(key);
         if (entry == m_ReassemblyMap.end()) {
             if (fragmentNumber != 0) {
                 PLCMGMT_TRACE("Reception in 'out-of-order': Discard fragment");
@@ -306,7 +315,7 @@ void TFragmentationLayer::ReassembleFragment(TRxPacket& fragment, unsigned char 
                 return;
             }
             PLCMGMT_TRACE("Add fragment to the map [fmsn: %d]", fmsn);
-            m_ReassemblyMap.emplace(fmsn, tS_FragmentData{countNibble, 0, fragment, now});
+            m_ReassemblyMap.emplace(key, tS_FragmentData{countNibble, 0, fragment, now});
             return;
         }
 

@@ -2,11 +2,13 @@
 
 #include <pthread.h>
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "n2/export.h"
@@ -37,8 +39,11 @@ public:
     // Seconds allowed between two fragments of one message.
     static constexpr int REASSEMBLY_TIMEOUT = 2;
     static constexpr unsigned int CORVO_OUI = 0x001F84;
+    // The fragment byte numbers fragments and counts them in four bits each.
+    static constexpr size_t MAX_FRAGMENTS = 16;
 
-    // A channel-monitor indication being reassembled, kept under its FMSN.
+    // A channel-monitor indication being reassembled, kept under its
+    // sender's address and FMSN.
     struct tS_FragmentData {
         unsigned char CountNibble;         // number of fragments - 1
         unsigned char LastFragmentNumber;  // of the last fragment accepted
@@ -50,8 +55,9 @@ public:
     // Stops and joins the receive thread; packets still queued are freed.
     static void Destroy();
 
-    // Caller's thread: sends the body as one frame, or as up to 16 fragments.
-    // A body that needs more fragments than the header can number is dropped.
+    // Caller's thread: sends the body as one frame, or as up to MAX_FRAGMENTS
+    // fragments. A body that needs more fragments than the header can number
+    // is dropped here; senders ask FragmentsNeeded first and refuse it.
     void Transmit(TTxPacket& packet) override;
     // Capture threads: queues a copy of the packet for the receive thread.
     void Handle_Receive(TRxPacket& packet) override;
@@ -66,6 +72,10 @@ public:
     static void Add_Header(TTxPacket& packet, unsigned short fmi, unsigned char first);
     // Body sizes of the fragments of a body of size octets.
     static void CalcFragmentsSize(unsigned short size, std::vector<unsigned short>& sizes);
+    // How many frames a body of bodyOctets (as this layer gets it, below the
+    // L2 and encryption layers) goes out in: 1 when it fits one frame. Bodies
+    // beyond what a packet can hold count as more than MAX_FRAGMENTS.
+    static size_t FragmentsNeeded(size_t bodyOctets);
     // Sends the length octets at offset of message as fragment fragmentNumber
     // of countNibble + 1 under the current FMSN, and advances fragmentNumber.
     void FragmentHandler(unsigned short length, unsigned char countNibble, unsigned char& fragmentNumber,
@@ -100,8 +110,12 @@ private:
     std::atomic<bool> m_Stop{false};
     unsigned char m_SequenceCounter = 0;  // FMSN of the last fragmented message sent
 
+    // Each station numbers its messages on its own: two stations may use the
+    // same FMSN at the same time.
+    using TReassemblyKey = std::pair<std::array<unsigned char, TRxPacket::MAC_SIZE>, unsigned char>;
+
     mutable std::mutex m_ReassemblyMutex;
-    std::map<unsigned char, tS_FragmentData> m_ReassemblyMap;
+    std::map<TReassemblyKey, tS_FragmentData> m_ReassemblyMap;
     std::atomic<SecondsClock> m_Clock;
 
     pthread_t m_Thread{};

@@ -39,10 +39,19 @@ enum class TConfirmationMatch {
     OTHER,            // another confirmation, or an error confirmation for another request
 };
 
+// Vendor message types start here; below are the standard HomePlug AV ones.
+constexpr unsigned short kFirstVendorMmtype = 0xA000;
+
 // What a received confirmation means for the request in progress. The error
 // confirmation answers any request type, so only its identifier counts.
-TConfirmationMatch MatchConfirmation(unsigned short mmtype, unsigned char msgId, unsigned short requestMmtype,
+// A HomePlug AV frame carries no identifier, CRC or encryption of ours:
+// nothing but its type ties it to the request, so it can only be the
+// standard confirmation of a standard request sent under the same type.
+TConfirmationMatch MatchConfirmation(unsigned short mtype, unsigned short mmtype, unsigned char msgId,
+                                     unsigned short requestMtype, unsigned short requestMmtype,
                                      unsigned char currentId) {
+    if (mtype == kEtherTypeHomePlugAv && (requestMtype != kEtherTypeHomePlugAv || mmtype >= kFirstVendorMmtype))
+        return TConfirmationMatch::OTHER;
     if (mmtype == kMmtypeErrorCnf)
         return msgId == currentId ? TConfirmationMatch::ERROR_CNF : TConfirmationMatch::OTHER;
     if (mmtype != static_cast<unsigned short>(requestMmtype + 1))
@@ -92,7 +101,7 @@ void TL2Layer::Destroy() {
 
 void TL2Layer::Transmit(TTxPacket& request) {
     PLCMGMT_ASSERT(Get_Lower_Layer() != nullptr);
-    const unsigned char msgId = BeginTransaction(request.MMTYPE());
+    const unsigned char msgId = BeginTransaction(request.MMTYPE(), request.MTYPE());
     request.Add_Header(msgId);
     if (IsProtectedBody(request))
         CRCAndPadding(request);
@@ -115,9 +124,10 @@ void TL2Layer::Transmit(TTxPacket& request) {
     EndTransaction();
 }
 
-unsigned char TL2Layer::BeginTransaction(unsigned short requestMmtype) {
+unsigned char TL2Layer::BeginTransaction(unsigned short requestMmtype, unsigned short requestMtype) {
     std::lock_guard<std::mutex> lock(m_TransactionMutex);
     m_RequestMMTYPE = requestMmtype;
+    m_RequestMTYPE = requestMtype;
     m_State = STATE_FAILED;
     m_AwaitingConfirmation = true;
     return m_MessageId;
@@ -263,7 +273,7 @@ bool TL2Layer::Handle_EncryptedPayload(TRxPacket& packet, unsigned char& msgId) 
 void TL2Layer::ClassifyConfirmation(TRxPacket& packet, unsigned char msgId) {
     const unsigned short mmtype = packet.MMTYPE();
     std::lock_guard<std::mutex> lock(m_TransactionMutex);
-    switch (MatchConfirmation(mmtype, msgId, m_RequestMMTYPE, m_MessageId)) {
+    switch (MatchConfirmation(packet.MTYPE(), mmtype, msgId, m_RequestMTYPE, m_RequestMMTYPE, m_MessageId)) {
     case TConfirmationMatch::ERROR_CNF:
         PLCMGMT_TRACE("<TL2Layer::%s> ERRORCNF_RECV", __func__);
         AcceptResponse(packet, STATE_ERROR_CNF);

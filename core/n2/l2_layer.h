@@ -100,7 +100,7 @@ private:
         tS_CArray_IND_subscription Subscription;
     };
 
-    unsigned char BeginTransaction(unsigned short requestMmtype);
+    unsigned char BeginTransaction(unsigned short requestMmtype, unsigned short requestMtype);
     bool HasTransactionSucceeded();
     void EndTransaction();
     bool ReadMessageId(TRxPacket& packet, unsigned char& msgId);
@@ -121,6 +121,7 @@ private:
     int m_State = STATE_FAILED;
     unsigned char m_MessageId = 1;
     unsigned short m_RequestMMTYPE = 0;
+    unsigned short m_RequestMTYPE = kEtherTypeVendorMme;
     TRxPacket m_Response;
     // True while a transaction waits and no confirmation has decided it:
     // only then may a received packet change its state.

@@ -44,19 +44,30 @@ std::string ActivationFailureText(pcap_t* handle, int status) {
     return text;
 }
 
+// Vendor message types start here; below are the standard HomePlug AV ones.
+constexpr uint16_t kFirstVendorMmtype = 0xA000;
+
 // Who may send what to whom.
 struct TReceiveRule {
+    bool isAccepted;
     bool needsEnabledSession;
     bool needsStationSource;
     bool needsHostDestination;
 };
 
 TReceiveRule ReceiveRuleFor(uint16_t etherType, uint16_t mmtype) {
+    // Vendor messages travel under their own Ethernet type, where they carry
+    // our message identifier (and, with MMV 1, a CRC under encryption). Under
+    // the HomePlug AV Ethernet type they would carry none of that: anyone who
+    // knows the station's address could pass one off as its answer or its
+    // indication.
+    if (etherType == kEtherTypeHomePlugAv && mmtype >= kFirstVendorMmtype)
+        return {false, true, true, true};
     if (etherType == kEtherTypeVendorMme && mmtype == kMmtypeChannelMonitorInd)
-        return {false, false, true};  // from any station, also to a session that is not the active one
+        return {true, false, false, true};  // from any station, also to a session that is not the active one
     if (etherType == kEtherTypeVendorMme && mmtype == kMmtypeCoredumpInd)
-        return {true, false, false};  // a crashing adapter's dump, from any station to any address
-    return {true, true, true};
+        return {true, true, false, false};  // a crashing adapter's dump, from any station to any address
+    return {true, true, true, true};
 }
 
 }  // namespace
@@ -140,6 +151,7 @@ const char* FrameVerdictName(TFrameVerdict verdict) {
     case TFrameVerdict::TOO_SHORT: return "too short";
     case TFrameVerdict::TOO_LONG: return "too long";
     case TFrameVerdict::FOREIGN_ETHER_TYPE: return "foreign Ethernet type";
+    case TFrameVerdict::VENDOR_TYPE_UNDER_HPAV: return "vendor message type under the HomePlug AV Ethernet type";
     case TFrameVerdict::DISCOVERY_CONFIRMATION: return "discovery confirmation";
     case TFrameVerdict::SESSION_DISABLED: return "session disabled";
     case TFrameVerdict::FOREIGN_SOURCE: return "foreign source";
@@ -318,6 +330,8 @@ TFrameVerdict SniffSession::ClassifyFrame(const unsigned char* frame, size_t cap
         return TFrameVerdict::DISCOVERY_CONFIRMATION;
 
     const TReceiveRule rule = ReceiveRuleFor(etherType, mmtype);
+    if (!rule.isAccepted)
+        return TFrameVerdict::VENDOR_TYPE_UNDER_HPAV;
     if (rule.needsEnabledSession && !m_Enabled)
         return TFrameVerdict::SESSION_DISABLED;
     if (rule.needsStationSource && source != GetSTAAddr())

@@ -49,6 +49,7 @@ enum class TFrameVerdict {
     TOO_SHORT,               // fewer bytes than the Ethernet header, MMV and MMTYPE
     TOO_LONG,                // more than an Ethernet frame with VLAN tag and without FCS
     FOREIGN_ETHER_TYPE,      // neither of the two management Ethernet types
+    VENDOR_TYPE_UNDER_HPAV,  // a vendor message type under the standard HomePlug AV Ethernet type
     DISCOVERY_CONFIRMATION,  // answered on discovery's own capture, not here
     SESSION_DISABLED,        // the session is not the active one
     FOREIGN_SOURCE,          // not sent by the station this session talks to

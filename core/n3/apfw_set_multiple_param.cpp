@@ -82,7 +82,7 @@ std::optional<TOctetStream> EncodeSetMultipleParam(const tS_APFW_SET_MULTIPLE_PA
 
 void Exec_APFW_SET_MULTIPARAM(const TOctetStream& payload, tS_APFW_SET_PARAM_Result* result) {
     ExecuteCommand(kApfwSetMultipleParamMessage, payload, result, DecodeSetParamConfirmation);
-    if (result->status != PLCMGMT_STATUS_NO_CONFIRMATION)
+    if (result->status != PLCMGMT_STATUS_NO_CONFIRMATION && result->status != PLCMGMT_STATUS_REQUEST_TOO_LONG)
         std::printf("response arrived from sta %s %d\n", __FILE__, __LINE__);
 }
 
@@ -92,5 +92,7 @@ void Exec_APFW_SET_MULTIPLE_PARAM(const tS_APFW_SET_MULTIPLE_PARAM_REQ* req, tS_
         const std::optional<TOctetStream> payload = EncodeSetMultipleParam(*req);
         if (payload)
             Exec_APFW_SET_MULTIPARAM(*payload, result);
+        else
+            result->status = PLCMGMT_STATUS_REQUEST_TOO_LONG;
     });
 }

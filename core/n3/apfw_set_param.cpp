@@ -29,6 +29,8 @@ void SendSetParam(const char* name, const Request& req, tS_APFW_SET_PARAM_Result
         const std::optional<TOctetStream> payload = EncodeSetParam(req);
         if (payload)
             Exec_APFW_SET_PARAM(*payload, result);
+        else
+            result->status = PLCMGMT_STATUS_REQUEST_TOO_LONG;
     });
 }
 

@@ -15,6 +15,7 @@ bool Exec_APL2C_AUTH(tS_APL2C_AUTH_REQ req) {
     return CallFromCInterface("Exec_APL2C_AUTH", false, [&] {
         TTxPacket request(kApl2cAuthMessage.requestMmtype, kApl2cAuthMessage.etherType, EncodeL2Authentication(req));
         TRxPacket reply;
-        return RunTransaction(kApl2cAuthMessage, request, reply) != TReplyKind::kNone;
+        const TReplyKind kind = RunTransaction(kApl2cAuthMessage, request, reply);
+        return kind != TReplyKind::kNone && kind != TReplyKind::kTooLong;
     });
 }

@@ -27,10 +27,18 @@ enum class TReplyKind {
     kErrorConfirmation,  // the adapter's error confirmation
     kConfirmation,       // the request's own confirmation
     kOther,              // some other message type
+    kTooLong,            // the request needs more fragments than a message can have: nothing was sent
 };
 
-// Sends request (as built by the command) and classifies what came back.
+// Sends request (as built by the command) and classifies what came back. A
+// request that cannot go out whole is refused at once, before anything is
+// sent or waited for.
 TReplyKind RunTransaction(const TCommandMessage& message, TTxPacket& request, TRxPacket& reply);
+
+// How many frames the request goes out in once the layers below have added
+// their identifier, padding, CRC and initialisation vector (under the
+// current MMV_used).
+size_t FragmentsForRequest(const TTxPacket& request);
 
 // Head of every result record.
 template <typename Result>
@@ -40,11 +48,12 @@ concept CommandResult = requires(Result result) {
 };
 
 // Runs one command: status 0 when nothing came, 2 with the error record for
-// the adapter's error confirmation, 3 for another message type, and for the
-// confirmation itself whatever decode returns (1, or 3 when the payload is
-// short or inconsistent). decode reads the payload through the bounded
-// reader and must leave the record holding nothing allocated when it
-// returns 3. A null result is a contract violation.
+// the adapter's error confirmation, 3 for another message type, 4 when the
+// request was too long to send, and for the confirmation itself whatever
+// decode returns (1, or 3 when the payload is short or inconsistent). decode
+// reads the payload through the bounded reader and must leave the record
+// holding nothing allocated when it returns 3. A null result is a contract
+// violation.
 template <CommandResult Result, typename Decode>
 void ExecuteCommand(const TCommandMessage& message, const TOctetStream& payload, Result* result, Decode decode) {
     PLCMGMT_ASSERT(result != nullptr);
@@ -60,6 +69,9 @@ void ExecuteCommand(const TCommandMessage& message, const TOctetStream& payload,
         return;
     case TReplyKind::kOther:
         result->status = PLCMGMT_STATUS_UNEXPECTED;
+        return;
+    case TReplyKind::kTooLong:
+        result->status = PLCMGMT_STATUS_REQUEST_TOO_LONG;
         return;
     case TReplyKind::kConfirmation: {
         TWireReader in(reply);

@@ -83,8 +83,8 @@ typedef struct tS_APFW_SET_PARAM_Result {
     uint32_t result_code; /* 0 stored, 1 refused */
 } tS_APFW_SET_PARAM_Result;
 
-/* A request too long for one message (more than about 65,000 payload bytes)
- * is not sent: status 0. */
+/* A request too long for one message (more than 16 fragments, about 23,900
+ * bytes on the wire) is not sent: status PLCMGMT_STATUS_REQUEST_TOO_LONG. */
 PLCMGMT_EXPORT void Exec_APFW_SET_U8_PARAM(tS_APFW_SET_U8_PARAM_REQ req, tS_APFW_SET_PARAM_Result* result);
 PLCMGMT_EXPORT void Exec_APFW_SET_U16_PARAM(tS_APFW_SET_U16_PARAM_REQ req, tS_APFW_SET_PARAM_Result* result);
 PLCMGMT_EXPORT void Exec_APFW_SET_U24_PARAM(tS_APFW_SET_U24_PARAM_REQ req, tS_APFW_SET_PARAM_Result* result);

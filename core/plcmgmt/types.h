@@ -19,6 +19,7 @@ extern "C" {
 #define PLCMGMT_STATUS_DECODED 1         /* the confirmation arrived and was decoded */
 #define PLCMGMT_STATUS_ERROR_CNF 2       /* the adapter answered with its error confirmation */
 #define PLCMGMT_STATUS_UNEXPECTED 3      /* another message type, or too short or inconsistent */
+#define PLCMGMT_STATUS_REQUEST_TOO_LONG 4  /* the request needs more than 16 fragments; nothing was sent */
 
 /* The adapter's error confirmation (message type 0xA069), as received. */
 typedef struct tS_APL2C_ERROR_CNF {

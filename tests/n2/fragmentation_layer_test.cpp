@@ -142,6 +142,25 @@ TEST(FragmentSizesTest, FollowTheFrameLimits) {
     }
 }
 
+TEST(FragmentSizesTest, CountOfFragmentsSendersAskBeforeSending) {
+    const struct {
+        size_t bodyOctets;
+        size_t fragments;
+    } rows[] = {
+        {0, 1},
+        {1492, 1},
+        {1493, 2},
+        {3029, 3},
+        {23917, 16},  // 1492 + 15 * 1495: the most sixteen fragments hold
+        {23918, 17},
+        {65536, 17},  // more than a packet holds: counted as just beyond the limit
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.bodyOctets);
+        EXPECT_EQ(TFragmentationLayer::FragmentsNeeded(row.bodyOctets), row.fragments);
+    }
+}
+
 TEST_F(FragmentationLayerTest, HeaderOctetsOnTheWire) {
     Send(0xA05C, {0xAA, 0xBB, 0xCC});
     const Bytes singleFrame = {
@@ -297,7 +316,7 @@ TEST_F(FragmentationLayerTest, ThreeFragmentIndicationIsReassembled) {
         {0x89, 0x12, 0x02, 0x42, 0xA0, 0x22, 0x07, 0x30},  // MMV 2 in the last
     };
     for (size_t i = 0; i < 3; ++i) {
-        TRxPacket packet = Received(fragments[i], i == 2 ? kOtherStationMac : kStationMac);
+        TRxPacket packet = Received(fragments[i], kOtherStationMac);
         m_Layer->ProcessQueuedPacket(packet);
     }
 
@@ -305,7 +324,8 @@ TEST_F(FragmentationLayerTest, ThreeFragmentIndicationIsReassembled) {
     ASSERT_EQ(up.size(), 1u);
     EXPECT_EQ(BodyOf(up[0]), (Bytes{0x10, 0x11, 0x12, 0x20, 0x21, 0x30}));
     EXPECT_EQ(up[0].MMTYPE(), kMmtypeChannelMonitorInd);
-    // Version and sender are those of the last fragment.
+    // Version is that of the last fragment; the sender is the one station
+    // that sent all three.
     EXPECT_EQ(up[0].MMV(), 2);
     EXPECT_EQ(std::memcmp(up[0].GetSrcMAC(), kOtherStationMac, 6), 0);
     EXPECT_EQ(m_Layer->PendingReassemblies(), 0u);
@@ -314,6 +334,7 @@ TEST_F(FragmentationLayerTest, ThreeFragmentIndicationIsReassembled) {
 struct FragmentStep {
     Bytes frame;
     long long atSecond;
+    const unsigned char* source = kStationMac;
 };
 
 struct ReassemblyCase {
@@ -321,6 +342,8 @@ struct ReassemblyCase {
     std::vector<FragmentStep> steps;
     std::vector<Bytes> expectedBodies;
     size_t expectedPending;
+    // Sender of each message passed up; empty: not checked.
+    std::vector<const unsigned char*> expectedSources = {};
 };
 
 TEST_F(FragmentationLayerTest, ReassemblyKeepsOrderAndTime) {
@@ -371,6 +394,23 @@ TEST_F(FragmentationLayerTest, ReassemblyKeepsOrderAndTime) {
          {{ReceivedFragment(0x20, 1, a), 0}, {ReceivedFragment(0x20, 2, a), 1}, {ReceivedFragment(0x20, 3, a), 3}},
          {},
          2},
+        {"last fragment from another station under the same FMSN",
+         {{ReceivedFragment(0x10, 7, x), 0}, {ReceivedFragment(0x11, 7, y), 0, kOtherStationMac}},
+         {},
+         1},
+        {"first fragment from another station under the same FMSN",
+         {{ReceivedFragment(0x10, 7, x), 0, kOtherStationMac}, {ReceivedFragment(0x11, 7, y), 0}},
+         {},
+         1},
+        {"two stations interleave messages under the same FMSN",
+         {{ReceivedFragment(0x20, 7, a), 0},
+          {ReceivedFragment(0x10, 7, x), 0, kOtherStationMac},
+          {ReceivedFragment(0x21, 7, b), 1},
+          {ReceivedFragment(0x11, 7, y), 1, kOtherStationMac},
+          {ReceivedFragment(0x22, 7, c), 2}},
+         {Join({x, y}), Join({a, b, c})},
+         0,
+         {kOtherStationMac, kStationMac}},
     };
     for (const ReassemblyCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -378,7 +418,7 @@ TEST_F(FragmentationLayerTest, ReassemblyKeepsOrderAndTime) {
         SetUp();
         for (const FragmentStep& step : row.steps) {
             g_nowSeconds = 1000 + step.atSecond;
-            TRxPacket packet = Received(step.frame);
+            TRxPacket packet = Received(step.frame, step.source);
             m_Layer->ProcessQueuedPacket(packet);
         }
         const std::vector<TRxPacket> up = m_Above.Received();
@@ -386,6 +426,9 @@ TEST_F(FragmentationLayerTest, ReassemblyKeepsOrderAndTime) {
         for (size_t i = 0; i < up.size(); ++i) {
             EXPECT_EQ(BodyOf(up[i]), row.expectedBodies[i]);
             EXPECT_EQ(up[i].MMTYPE(), kMmtypeChannelMonitorInd);
+            if (!row.expectedSources.empty()) {
+                EXPECT_EQ(std::memcmp(up[i].GetSrcMAC(), row.expectedSources[i], 6), 0);
+            }
         }
         EXPECT_EQ(m_Layer->PendingReassemblies(), row.expectedPending);
         m_Above.Clear();

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
 
+#include "n3/apfw_set_multiple_param.h"
 #include "n3/key_param_testing.h"
+#include "support/pcap_file.h"
 
 namespace {
 
@@ -158,13 +161,65 @@ TEST(ApfwSetParamEndToEnd, EachFormWritesWhatReadsBack) {
     EXPECT_EQ(ReadBack(92, 2, 0), 0x8123u);
 }
 
-TEST(ApfwSetParamEndToEnd, TooLongAWriteIsNotSent) {
+const std::vector<uint8_t> kThirtyThousandBytes(30000, 0x5A);
+
+// A request is sent as at most sixteen fragments: 23,917 bytes below the
+// L2 layer. With MMV 1 that is the length, identifier, payload (5 header
+// bytes and the values), CRC and padding to whole blocks plus one, and a
+// 16-byte initialisation vector in front: 23,860 one-byte values fill
+// sixteen fragments, one more value needs a seventeenth. A longer request is
+// refused before anything is sent, without waiting for a time-out (10 s per
+// attempt for this type).
+std::function<void(tS_APFW_SET_PARAM_Result*)> WriteBytes(uint16_t id, uint16_t count) {
+    return [id, count](tS_APFW_SET_PARAM_Result* result) {
+        Exec_APFW_SET_U8_PARAM({id, 1, count, kThirtyThousandBytes.data()}, result);
+    };
+}
+
+TEST(ApfwSetParamEndToEnd, TooLongAWriteIsRefusedAtOnceAndNotSent) {
+    struct TRow {
+        const char* name;
+        unsigned char mmv;
+        std::function<void(tS_APFW_SET_PARAM_Result*)> run;
+        int32_t status;
+    };
+    const TRow rows[] = {
+        {"30000 one-byte values", 2, WriteBytes(70, 30000), PLCMGMT_STATUS_REQUEST_TOO_LONG},
+        {"23861 one-byte values under MMV 1", 1, WriteBytes(200, 23861), PLCMGMT_STATUS_REQUEST_TOO_LONG},
+        {"more words than a packet holds", 2,
+         [](tS_APFW_SET_PARAM_Result* result) {
+             Exec_APFW_SET_U32_PARAM({301, 4, 16400, kTooManyWords.data()}, result);
+         },
+         PLCMGMT_STATUS_REQUEST_TOO_LONG},
+        {"multiple write of 30000 one-byte values", 2,
+         [](tS_APFW_SET_PARAM_Result* result) {
+             tS_APFW_PARAM_NODE node{nullptr, 70, 1, 30000, kThirtyThousandBytes.data()};
+             const tS_APFW_SET_MULTIPLE_PARAM_REQ req{1, &node};
+             Exec_APFW_SET_MULTIPLE_PARAM(&req, result);
+         },
+         PLCMGMT_STATUS_REQUEST_TOO_LONG},
+        // The adapter refuses the count, but the request reached it whole.
+        {"23860 one-byte values under MMV 1 fill sixteen fragments", 1, WriteBytes(200, 23860),
+         PLCMGMT_STATUS_DECODED},
+    };
     keyparamtest::ScenarioSession session(kParameterScenario, "02:00:00:00:00:05", "PARAMS-DEVICE-PASSWORD");
     ASSERT_TRUE(session.Opened());
-    tS_APFW_SET_PARAM_Result result;
-    Exec_APFW_SET_U32_PARAM({301, 4, 16400, kTooManyWords.data()}, &result);
-    EXPECT_EQ(result.status, PLCMGMT_STATUS_NO_CONFIRMATION);
-    EXPECT_TRUE(session.Requests(0xA058).empty());
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        keyparamtest::ScopedMmv mmv(row.mmv);
+        const size_t framesBefore = plctest::ReadPcapFrames(session.Network().PcapPath()).size();
+        tS_APFW_SET_PARAM_Result result{};
+        const auto start = std::chrono::steady_clock::now();
+        row.run(&result);
+        EXPECT_EQ(result.status, row.status);
+        if (row.status != PLCMGMT_STATUS_REQUEST_TOO_LONG)
+            continue;
+        // Well below the first attempt's time-out.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(plctest::ReadPcapFrames(session.Network().PcapPath()).size(), framesBefore);
+    }
+    EXPECT_EQ(session.Requests(0xA058).size(), 1u);
+    EXPECT_TRUE(session.Requests(0xA0B8).empty());
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
+#include "n2/mac_address.h"
 #include "n3/info_decoding.h"
 #include "n3/info_simulation.h"
+#include "support/station_socket.h"
 
 namespace {
 
@@ -191,6 +195,50 @@ TEST(ApstaInfoEndToEnd, ReadsTheSimulatedAdaptersIdentity) {
     const auto requests = session.Requests(0xA04C);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].value("payload", "?"), "");  // the request has no payload
+}
+
+// A forger on the power line knows the station's address. Its answer under
+// the HomePlug AV Ethernet type carries no identifier, CRC or encryption,
+// so it must not pass for the confirmation of an encrypted vendor request.
+TEST(ApstaInfoEndToEnd, PlainAnswerUnderHomePlugAvIsNoConfirmation) {
+    plctest::SimSession session(infotest::kInfoScenario);
+    ASSERT_TRUE(session.Open(infotest::kAbsentAdapter, plctest::SimSession::kDefaultDevicePassword,
+                             infotest::kProtectedMmv));
+    Bytes host(6);
+    ETHER_ATON(session.HostMac().c_str(), host.data());
+    const Bytes forged = Concat({
+        host,                                // to the host
+        {0x02, 0x00, 0x00, 0x00, 0x10, 0x99},  // from the station the library talks to
+        {0x88, 0xE1},                        // HomePlug AV Ethernet type
+        {0x01},                              // MMV 1
+        {0x4D, 0xA0},                        // MMTYPE 0xA04D, the station-information confirmation
+        {0x00, 0x00},                        // not fragmented
+        kFullAnswer,                         // a well-formed record of the forger's choice
+    });
+    const plctest::TestNetwork& network = session.Network().Network();
+    plctest::StationSocket forger(network.SimNamespace(), network.SimInterface());
+    std::atomic<bool> done{false};
+    std::atomic<int> answered{0};
+    // Answers every attempt of the request; the station itself is silent.
+    std::thread answering([&] {
+        while (!done) {
+            const std::optional<Bytes> frame = forger.Receive();
+            if (frame && frame->size() > 13 && (*frame)[12] == 0x89 && (*frame)[13] == 0x12) {
+                forger.Send(forged);
+                ++answered;
+            }
+        }
+    });
+
+    tS_APSTA_INFO_Result result;
+    infotest::Scribble(result);
+    Exec_APSTA_INFO(&result);
+    done = true;
+    answering.join();
+    EXPECT_GT(answered.load(), 0);
+    EXPECT_EQ(result.status, PLCMGMT_STATUS_NO_CONFIRMATION);
+    if (result.status == PLCMGMT_STATUS_DECODED)
+        Free_APSTA_INFO_CNF(&result.cnf);
 }
 
 }  // namespace

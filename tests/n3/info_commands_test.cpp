@@ -88,7 +88,10 @@ const std::vector<TCommand>& Commands() {
 }
 
 // The refusing adapter answers each request with the error confirmation:
-// reason 1, a zero byte, then the refused request's MMTYPE.
+// reason 1, a zero byte, then the refused request's MMTYPE. It sends it
+// under the Ethernet type of the request; under the HomePlug AV one (the
+// two standard commands) it carries no message identifier of ours and
+// cannot be told from a forgery, so those two see no answer at all.
 TEST(InfoCommandsEndToEnd, ErrorConfirmationFillsTheErrorRecordOnly) {
     plctest::SimSession session(infotest::kInfoScenario);
     ASSERT_TRUE(session.Open(infotest::kRefusingAdapter, plctest::SimSession::kDefaultDevicePassword,
@@ -96,10 +99,15 @@ TEST(InfoCommandsEndToEnd, ErrorConfirmationFillsTheErrorRecordOnly) {
     for (const TCommand& command : Commands()) {
         SCOPED_TRACE(command.name);
         const TOutcome outcome = command.run();
-        EXPECT_EQ(outcome.status, PLCMGMT_STATUS_ERROR_CNF);
-        EXPECT_EQ(outcome.error.error_code, 1);
-        EXPECT_EQ(outcome.error.error_subcode, 0);
-        EXPECT_EQ(outcome.error.error_argument, command.requestMmtype);
+        const bool isStandard = command.requestMmtype < 0xA000;
+        if (isStandard) {
+            EXPECT_EQ(outcome.status, PLCMGMT_STATUS_NO_CONFIRMATION);
+        } else {
+            EXPECT_EQ(outcome.status, PLCMGMT_STATUS_ERROR_CNF);
+            EXPECT_EQ(outcome.error.error_code, 1);
+            EXPECT_EQ(outcome.error.error_subcode, 0);
+            EXPECT_EQ(outcome.error.error_argument, command.requestMmtype);
+        }
         if (command.hasTables)
             EXPECT_TRUE(outcome.tablesCleared);
         else

@@ -124,6 +124,7 @@ public:
     ScenarioSession& operator=(const ScenarioSession&) = delete;
 
     bool Opened() const { return m_Opened; }
+    const plctest::SimNetwork& Network() const { return *m_Network; }
 
     std::vector<nlohmann::json> Requests(unsigned short mmtype) const {
         std::vector<nlohmann::json> matching;
