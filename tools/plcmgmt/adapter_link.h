@@ -57,10 +57,6 @@ std::vector<HostAdapter> ListHostAdapters();
 // this process may not open raw packet sockets.
 void CheckCapturePermission();
 
-#ifndef PLCMGMT_STATUS_REQUEST_TOO_LONG
-#define PLCMGMT_STATUS_REQUEST_TOO_LONG 4  // the request needs more than 16 fragments; nothing was sent
-#endif
-
 // Turns a command's status into success or a CliFailure: no confirmation is
 // a time-out, the error confirmation and an unreadable answer a device error,
 // a request too long to send a command-line error (only values the user

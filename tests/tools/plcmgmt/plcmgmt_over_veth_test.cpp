@@ -754,9 +754,6 @@ TEST(PlcmgmtOverVethTest, MonitorEndsWhenItsOutputIsBlocked) {
 // Values too many for one request are refused before anything is sent, at
 // once instead of after all the time-outs.
 TEST(PlcmgmtOverVethTest, ParamSetTooLongIsRefusedBeforeSending) {
-#ifndef PLCMGMT_STATUS_REQUEST_TOO_LONG
-    GTEST_SKIP() << "this library does not refuse requests of more than 16 fragments yet";
-#endif
     constexpr unsigned kSetParameter = 0xA058;
     SimNetwork network(Scenario("two_adapters.json"));
     // 7000 values of 4 bytes: 28000 bytes, beyond the 16 frames of 1492 or
