@@ -43,6 +43,27 @@ void AddDeviceKeyParameters(TAdapterConfig& config) {
     }
 }
 
+EFamily LoadFamily(TJsonObject& adapter) {
+    const std::string family = adapter.Text("family", "krln", 16);
+    if (family == "krln")
+        return EFamily::KRLN;
+    if (family == "qca")
+        return EFamily::QCA;
+    FailAt(adapter.PathOf("family"), "expected \"krln\" or \"qca\", got \"" + family + "\"");
+}
+
+std::optional<unsigned> LoadQcaNic(TJsonObject& top) {
+    if (!top.Has("qca_nic"))
+        return std::nullopt;
+    const json& value = top.Child("qca_nic");
+    if (value.is_string() && value.get<std::string>() == "any")
+        return std::nullopt;
+    const uint64_t nic = ReadJsonNumber(value, top.PathOf("qca_nic"), 0xFFFF);
+    if (nic == 0)
+        FailAt(top.PathOf("qca_nic"), "Ethernet adapters are counted from 1");
+    return static_cast<unsigned>(nic);
+}
+
 TAdapterConfig LoadAdapter(const json& value, const std::string& path, size_t index) {
     TJsonObject object(value, path);
     TAdapterConfig config;
@@ -50,6 +71,7 @@ TAdapterConfig LoadAdapter(const json& value, const std::string& path, size_t in
     if (config.mac[0] & 0x01)
         FailAt(object.PathOf("mac"), "a group (multicast or broadcast) address cannot be an adapter");
     config.name = object.Text("name", "adapter" + std::to_string(index), 64);
+    config.family = LoadFamily(object);
     config.local = object.Boolean("local", false);
     if (object.Has("discovery")) {
         TJsonObject discovery(object.Child("discovery"), object.PathOf("discovery"));
@@ -83,6 +105,14 @@ TAdapterConfig LoadAdapter(const json& value, const std::string& path, size_t in
     config.coreDump = LoadCoreDump(object);
     config.debugData = LoadDebugData(object);
     config.headerParameters = LoadHeaderParameters(object);
+    if (config.family == EFamily::QCA) {
+        // The outside tools answer for a QCA adapter; it sends no frame itself.
+        if (config.discovery.answers)
+            FailAt(object.PathOf("discovery"), "a QCA adapter does not answer discovery");
+        config.qca = LoadQca(object);
+    } else if (object.Has("qca")) {
+        FailAt(object.PathOf("qca"), "only for an adapter of \"family\": \"qca\"");
+    }
     object.RejectUnknownKeys();
     return config;
 }
@@ -146,6 +176,7 @@ TScenario ParseScenario(const std::string& jsonText) {
     TJsonObject top(document, "");
     TScenario scenario;
     scenario.description = top.Text("description", "", 4096);
+    scenario.qcaNic = LoadQcaNic(top);
     const json& adapters = RequireJsonArray(top.Child("adapters"), "adapters");
     if (adapters.empty())
         FailAt("adapters", "at least one adapter");
