@@ -73,14 +73,16 @@ TAdapterConfig LoadAdapter(const json& value, const std::string& path, size_t in
     config.name = object.Text("name", "adapter" + std::to_string(index), 64);
     config.family = LoadFamily(object);
     config.local = object.Boolean("local", false);
+    // The local adapter answers discovery unless told otherwise; a QCA one never does.
+    const bool answersByDefault = config.local && config.family == EFamily::KRLN;
     if (object.Has("discovery")) {
         TJsonObject discovery(object.Child("discovery"), object.PathOf("discovery"));
-        config.discovery.answers = discovery.Boolean("answers", config.local);
+        config.discovery.answers = discovery.Boolean("answers", answersByDefault);
         config.discovery.nodeType = static_cast<uint8_t>(discovery.Number("node_type", 0xFF, 0));
         config.discovery.info = discovery.Text("info", "", kMaxWireTextOctets);
         discovery.RejectUnknownKeys();
     } else {
-        config.discovery.answers = config.local;
+        config.discovery.answers = answersByDefault;
     }
     config.mmv = static_cast<uint8_t>(object.Number("mmv", 0xFF, 2));
     config.devicePassword = object.Text("device_password", "", kMaxPasswordOctets);

@@ -106,7 +106,8 @@ TEST(ScenarioLoaderTest, ErrorsNameTheField) {
          WithAdapter(R"({"mac": "02:00:00:00:00:01", "device_password": "x", "family": "qca"})"),
          "adapters[0].qca: missing"},
         {"qca adapter answering discovery",
-         WithAdapter(R"({"mac": "02:00:00:00:00:01", "device_password": "x", "family": "qca", "local": true,)"
+         WithAdapter(R"({"mac": "02:00:00:00:00:01", "device_password": "x", "family": "qca",)"
+                     R"( "local": true, "discovery": {"answers": true},)"
                      R"( "qca": {"chip": "QCA7420", "firmware": "f", "pib": {"octets": 10890}}})"),
          "adapters[0].discovery: a QCA adapter does not answer discovery"},
         {"chip of two words",
