@@ -79,6 +79,17 @@ bool WriteAll(int fd, const std::string& text) {
 }  // namespace
 
 std::optional<TStateFile> TStateFile::Open(const std::string& path, bool forWriting, std::string& error) {
+    // Checked before the lock file is made, so that a wrong path leaves no
+    // lock file behind.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        error = SystemError("cannot open state file", path);
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = "state file " + path + " is not a regular file";
+        return std::nullopt;
+    }
     const std::string lockPath = path + ".lock";
     int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (lockFd < 0 && forWriting) {

@@ -1,6 +1,7 @@
 #include "run_tool.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "key_derivation.h"
 #include "qca_fixture.h"
@@ -324,6 +325,7 @@ TEST_F(RunToolTest, MalformedStatesAreRefusedWithAReason) {
         const TToolResult result = RunTool("int6k", {"-ri2"}, path.c_str());
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_NE(result.err.find(path), std::string::npos) << result.err;
+        EXPECT_NE(::access((path + ".lock").c_str(), F_OK), 0) << "lock file left beside a wrong path";
     }
 }
 
