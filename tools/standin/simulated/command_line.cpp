@@ -6,7 +6,7 @@ namespace qcasim {
 
 namespace {
 
-constexpr unsigned kMaxNic = 65535;
+constexpr unsigned kMaxPositive16 = 65535;
 
 std::vector<std::string> SplitAtBlanks(const std::vector<std::string>& arguments) {
     std::vector<std::string> words;
@@ -19,7 +19,8 @@ std::vector<std::string> SplitAtBlanks(const std::vector<std::string>& arguments
     return words;
 }
 
-std::optional<unsigned> ParseNic(const std::string& text) {
+// A decimal number from 1 to 65535, digits only.
+std::optional<unsigned> ParsePositive16(const std::string& text) {
     if (text.empty() || text.size() > 5)
         return std::nullopt;
     unsigned value = 0;
@@ -28,7 +29,7 @@ std::optional<unsigned> ParseNic(const std::string& text) {
             return std::nullopt;
         value = value * 10 + unsigned(c - '0');
     }
-    if (value == 0 || value > kMaxNic)
+    if (value == 0 || value > kMaxPositive16)
         return std::nullopt;
     return value;
 }
@@ -53,7 +54,7 @@ bool TakeValue(const std::vector<std::string>& words, size_t& i, std::string& va
 
 bool TakeNic(const std::string& text, const std::string& option, TCommandLine& line, TOptions& options,
              std::string& error) {
-    const std::optional<unsigned> nic = ParseNic(text);
+    const std::optional<unsigned> nic = ParsePositive16(text);
     if (!nic) {
         error = "option " + option + " needs an Ethernet adapter number from 1 to 65535, got \"" + text + "\"";
         return false;
@@ -106,7 +107,7 @@ bool ReadOptions(const std::vector<std::string>& words, TCommandLine& line, TOpt
             // The time-out of the key write: checked, then of no use here.
             if (!TakeValue(words, i, value, error))
                 return false;
-            if (!ParseNic(value)) {
+            if (!ParsePositive16(value)) {
                 error = "option -t needs a time-out in milliseconds, got \"" + value + "\"";
                 return false;
             }

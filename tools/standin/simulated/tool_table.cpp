@@ -18,6 +18,19 @@ constexpr std::array<TToolRow, 6> kTools{{
     {"amprate", Bit(ECommand::RATES), ""},
 }};
 
+// By ECommand, in its order.
+constexpr std::array<const char*, 8> kCommandTexts{
+    "reading the local adapter's version (-ri)",
+    "reading an adapter's version (-r)",
+    "listing all adapters (-ri all)",
+    "reading PHY rates",
+    "setting a remote adapter's network key (-J)",
+    "setting the local adapter's network key (-MK)",
+    "reading a parameter block (-p)",
+    "writing a parameter block (-P)",
+};
+static_assert(kCommandTexts.size() == static_cast<size_t>(ECommand::WRITE_BLOCK) + 1);
+
 }  // namespace
 
 const TToolRow* FindTool(std::string_view name) {
@@ -29,25 +42,8 @@ const TToolRow* FindTool(std::string_view name) {
 }
 
 const char* DescribeCommand(ECommand command) {
-    switch (command) {
-    case ECommand::LOCAL_INFO:
-        return "reading the local adapter's version (-ri)";
-    case ECommand::DEVICE_INFO:
-        return "reading an adapter's version (-r)";
-    case ECommand::LIST_ALL:
-        return "listing all adapters (-ri all)";
-    case ECommand::RATES:
-        return "reading PHY rates";
-    case ECommand::SET_REMOTE_KEY:
-        return "setting a remote adapter's network key (-J)";
-    case ECommand::SET_LOCAL_KEY:
-        return "setting the local adapter's network key (-MK)";
-    case ECommand::READ_BLOCK:
-        return "reading a parameter block (-p)";
-    case ECommand::WRITE_BLOCK:
-        return "writing a parameter block (-P)";
-    }
-    return "an unknown command";
+    const size_t index = static_cast<size_t>(command);
+    return index < kCommandTexts.size() ? kCommandTexts[index] : "an unknown command";
 }
 
 }  // namespace qcasim
