@@ -45,6 +45,7 @@ public:
     const TAdapterConfig& Config() const { return m_Config; }
     const TMac& Mac() const { return m_Config.mac; }
     bool IsLocal() const { return m_Config.local; }
+    bool IsQca() const { return m_Config.family == EFamily::QCA; }
 
     // HomePlug AV device access key of the adapter's own device password.
     const TKey16& DeviceAccessKey() const { return m_DeviceAccessKey; }

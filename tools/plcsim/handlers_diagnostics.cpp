@@ -71,7 +71,8 @@ void ConfirmChannelMonitor(TRequest& request, TReply& reply) {
             return reply.Refuse(refusal::kMalformed);
     }
     TAdapter* monitored = request.network.FindAdapter(mac);
-    if (monitored == nullptr)
+    // A QCA adapter sends none of our indications.
+    if (monitored == nullptr || monitored->IsQca())
         monitored = &request.adapter;
 
     TBytes answer;

@@ -83,7 +83,8 @@ void ConfirmAuthorize(TRequest& request, TReply& reply) {
     if (!in.Ok())
         return reply.Refuse(refusal::kMalformed);
     TAdapter* station = request.network.FindAdapter(mac);
-    if (station == nullptr)
+    // A QCA station does not understand the authorization relayed to it.
+    if (station == nullptr || station->IsQca())
         return reply.Confirm({kResultUnknownStation});
     if (station->DeviceAccessKey() != dak)
         return reply.Confirm({kResultWrongKey});

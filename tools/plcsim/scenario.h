@@ -99,8 +99,27 @@ struct TCoreDumpConfig {
     size_t octets = 128;
 };
 
+// Chip family of an adapter. plcsim answers for the KRLN family only; QCA
+// adapters are reached through the simulated outside tools, which read the
+// same scenario file, and plcsim just lists them as stations.
+enum class EFamily { KRLN, QCA };
+
+// What the simulated outside tools know of a QCA adapter. The parameter block
+// is `pibOctets` bytes of `pibFill` with the bytes of `pibBytes` (offset ->
+// value) laid over it, so that a block that differs in a few bytes stays short
+// in the file.
+struct TQcaConfig {
+    std::string chip;
+    std::string firmware;
+    size_t pibOctets = 0;
+    uint8_t pibFill = 0;
+    std::map<uint32_t, uint8_t> pibBytes;
+};
+
 struct TAdapterConfig {
     std::string name;
+    EFamily family = EFamily::KRLN;
+    TQcaConfig qca;
     TMac mac{};
     bool local = false;
     TDiscoveryConfig discovery;
@@ -147,6 +166,9 @@ struct TLinkConfig {
 
 struct TScenario {
     std::string description;
+    // Number of the computer's Ethernet adapter (as the adapter lister counts
+    // them, from 1) that the QCA adapters are reached through; none: any.
+    std::optional<unsigned> qcaNic;
     std::vector<TAdapterConfig> adapters;
     std::vector<TLinkConfig> links;
 };

@@ -43,6 +43,27 @@ void AddDeviceKeyParameters(TAdapterConfig& config) {
     }
 }
 
+EFamily LoadFamily(TJsonObject& adapter) {
+    const std::string family = adapter.Text("family", "krln", 16);
+    if (family == "krln")
+        return EFamily::KRLN;
+    if (family == "qca")
+        return EFamily::QCA;
+    FailAt(adapter.PathOf("family"), "expected \"krln\" or \"qca\", got \"" + family + "\"");
+}
+
+std::optional<unsigned> LoadQcaNic(TJsonObject& top) {
+    if (!top.Has("qca_nic"))
+        return std::nullopt;
+    const json& value = top.Child("qca_nic");
+    if (value.is_string() && value.get<std::string>() == "any")
+        return std::nullopt;
+    const uint64_t nic = ReadJsonNumber(value, top.PathOf("qca_nic"), 0xFFFF);
+    if (nic == 0)
+        FailAt(top.PathOf("qca_nic"), "Ethernet adapters are counted from 1");
+    return static_cast<unsigned>(nic);
+}
+
 TAdapterConfig LoadAdapter(const json& value, const std::string& path, size_t index) {
     TJsonObject object(value, path);
     TAdapterConfig config;
@@ -50,15 +71,18 @@ TAdapterConfig LoadAdapter(const json& value, const std::string& path, size_t in
     if (config.mac[0] & 0x01)
         FailAt(object.PathOf("mac"), "a group (multicast or broadcast) address cannot be an adapter");
     config.name = object.Text("name", "adapter" + std::to_string(index), 64);
+    config.family = LoadFamily(object);
     config.local = object.Boolean("local", false);
+    // The local adapter answers discovery unless told otherwise; a QCA one never does.
+    const bool answersByDefault = config.local && config.family == EFamily::KRLN;
     if (object.Has("discovery")) {
         TJsonObject discovery(object.Child("discovery"), object.PathOf("discovery"));
-        config.discovery.answers = discovery.Boolean("answers", config.local);
+        config.discovery.answers = discovery.Boolean("answers", answersByDefault);
         config.discovery.nodeType = static_cast<uint8_t>(discovery.Number("node_type", 0xFF, 0));
         config.discovery.info = discovery.Text("info", "", kMaxWireTextOctets);
         discovery.RejectUnknownKeys();
     } else {
-        config.discovery.answers = config.local;
+        config.discovery.answers = answersByDefault;
     }
     config.mmv = static_cast<uint8_t>(object.Number("mmv", 0xFF, 2));
     config.devicePassword = object.Text("device_password", "", kMaxPasswordOctets);
@@ -83,6 +107,14 @@ TAdapterConfig LoadAdapter(const json& value, const std::string& path, size_t in
     config.coreDump = LoadCoreDump(object);
     config.debugData = LoadDebugData(object);
     config.headerParameters = LoadHeaderParameters(object);
+    if (config.family == EFamily::QCA) {
+        // The outside tools answer for a QCA adapter; it sends no frame itself.
+        if (config.discovery.answers)
+            FailAt(object.PathOf("discovery"), "a QCA adapter does not answer discovery");
+        config.qca = LoadQca(object);
+    } else if (object.Has("qca")) {
+        FailAt(object.PathOf("qca"), "only for an adapter of \"family\": \"qca\"");
+    }
     object.RejectUnknownKeys();
     return config;
 }
@@ -146,6 +178,7 @@ TScenario ParseScenario(const std::string& jsonText) {
     TJsonObject top(document, "");
     TScenario scenario;
     scenario.description = top.Text("description", "", 4096);
+    scenario.qcaNic = LoadQcaNic(top);
     const json& adapters = RequireJsonArray(top.Child("adapters"), "adapters");
     if (adapters.empty())
         FailAt("adapters", "at least one adapter");

@@ -14,6 +14,23 @@ using nlohmann::json;
 constexpr size_t kMaxCoreDumpOctets = 1400;
 // Message id, sequence byte and the gapless marker lead every monitor body.
 constexpr size_t kMinChannelMonitorOctets = 3;
+// The management utility reads and writes QCA parameter blocks up to offset
+// 0x2A89 (the standby byte of one chip generation).
+constexpr size_t kMinPibOctets = 0x2A8A;
+constexpr size_t kMaxPibOctets = 1 << 20;
+// Chip and firmware are single words of the tools' text output.
+constexpr size_t kMaxQcaWordOctets = 64;
+
+std::string ReadQcaWord(TJsonObject& object, const std::string& key) {
+    const std::string word = object.Text(key, "", kMaxQcaWordOctets);
+    if (word.empty())
+        FailAt(object.PathOf(key), "required, 1 to 64 characters");
+    for (const char c : word) {
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F)
+            FailAt(object.PathOf(key), "must be one word of printable characters, got \"" + word + "\"");
+    }
+    return word;
+}
 
 uint32_t ReadFirmwareVersion(const json& value, const std::string& path) {
     if (value.is_string()) {
@@ -305,6 +322,37 @@ std::map<uint32_t, uint32_t> LoadHeaderParameters(TJsonObject& adapter) {
         parameters[id] = static_cast<uint32_t>(ReadJsonNumber(item.value(), itemPath, 0xFFFFFFFFu));
     }
     return parameters;
+}
+
+TQcaConfig LoadQca(TJsonObject& adapter) {
+    TQcaConfig config;
+    TJsonObject object(adapter.Child("qca"), adapter.PathOf("qca"));
+    config.chip = ReadQcaWord(object, "chip");
+    config.firmware = ReadQcaWord(object, "firmware");
+    TJsonObject pib(object.Child("pib"), object.PathOf("pib"));
+    config.pibOctets = pib.RequiredNumber("octets", kMaxPibOctets);
+    if (config.pibOctets < kMinPibOctets)
+        FailAt(pib.PathOf("octets"), std::to_string(config.pibOctets) + " is below the minimum of " +
+                                         std::to_string(kMinPibOctets));
+    config.pibFill = static_cast<uint8_t>(pib.Number("fill", 0xFF, 0));
+    if (pib.Has("bytes")) {
+        const std::string path = pib.PathOf("bytes");
+        const json& bytes = pib.Child("bytes");
+        if (!bytes.is_object())
+            FailAt(path, "expected an object from offset to byte value");
+        for (const auto& item : bytes.items()) {
+            const std::string itemPath = path + "." + item.key();
+            const uint64_t offset = ReadJsonNumber(json(item.key()), itemPath, 0xFFFFFFFFu);
+            if (offset >= config.pibOctets)
+                FailAt(itemPath, "offset " + std::to_string(offset) + " lies beyond the block of " +
+                                     std::to_string(config.pibOctets) + " bytes");
+            config.pibBytes[static_cast<uint32_t>(offset)] =
+                static_cast<uint8_t>(ReadJsonNumber(item.value(), itemPath, 0xFF));
+        }
+    }
+    pib.RejectUnknownKeys();
+    object.RejectUnknownKeys();
+    return config;
 }
 
 }  // namespace plcsim

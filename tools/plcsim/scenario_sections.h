@@ -24,5 +24,6 @@ TChannelMonitorConfig LoadChannelMonitor(TJsonObject& adapter);
 TCoreDumpConfig LoadCoreDump(TJsonObject& adapter);
 std::map<uint8_t, TBytes> LoadDebugData(TJsonObject& adapter);
 std::map<uint32_t, uint32_t> LoadHeaderParameters(TJsonObject& adapter);
+TQcaConfig LoadQca(TJsonObject& adapter);
 
 }  // namespace plcsim

@@ -99,6 +99,10 @@ void TSimulator::HandleFrame(const uint8_t* frame, size_t n, uint64_t nowUs, TSi
         out.events.push_back(DroppedEvent(request, "no simulated adapter has this address"));
         return;
     }
+    if (adapter->IsQca()) {
+        out.events.push_back(DroppedEvent(request, "QCA adapter: only the outside tools reach it"));
+        return;
+    }
     if (adapter->IsSilent(nowUs)) {
         out.events.push_back(DroppedEvent(request, "adapter is restarting"));
         return;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "text_format.h"
 
 namespace plcsim {
@@ -94,6 +97,37 @@ TEST(ScenarioLoaderTest, ErrorsNameTheField) {
          WithAdapter(std::string(kMinimalAdapter) + "," + second,
                      R"([{"between": ["adapter0", "b"], "mbps": [2048, 2]}])"),
          "links[0].mbps[0]: value 2048 is above the limit 2047"},
+        {"unknown family", WithAdapter(R"({"mac": "02:00:00:00:00:01", "device_password": "x", "family": "qcx"})"),
+         "adapters[0].family: expected \"krln\" or \"qca\""},
+        {"qca section on a KRLN adapter",
+         WithAdapter(R"({"mac": "02:00:00:00:00:01", "device_password": "x", "qca": {}})"),
+         "adapters[0].qca: only for an adapter of"},
+        {"qca adapter without its section",
+         WithAdapter(R"({"mac": "02:00:00:00:00:01", "device_password": "x", "family": "qca"})"),
+         "adapters[0].qca: missing"},
+        {"qca adapter answering discovery",
+         WithAdapter(R"({"mac": "02:00:00:00:00:01", "device_password": "x", "family": "qca",)"
+                     R"( "local": true, "discovery": {"answers": true},)"
+                     R"( "qca": {"chip": "QCA7420", "firmware": "f", "pib": {"octets": 10890}}})"),
+         "adapters[0].discovery: a QCA adapter does not answer discovery"},
+        {"chip of two words",
+         WithAdapter(R"({"mac": "02:00:00:00:00:01", "device_password": "x", "family": "qca",)"
+                     R"( "qca": {"chip": "QCA 7420", "firmware": "f", "pib": {"octets": 10890}}})"),
+         "adapters[0].qca.chip: must be one word"},
+        {"pib too short for the standby byte",
+         WithAdapter(R"({"mac": "02:00:00:00:00:01", "device_password": "x", "family": "qca",)"
+                     R"( "qca": {"chip": "AR7400", "firmware": "f", "pib": {"octets": 10889}}})"),
+         "adapters[0].qca.pib.octets: 10889 is below the minimum of 10890"},
+        {"pib byte beyond the block",
+         WithAdapter(R"({"mac": "02:00:00:00:00:01", "device_password": "x", "family": "qca",)"
+                     R"( "qca": {"chip": "AR7400", "firmware": "f", "pib": {"octets": 10890, "bytes": {"0x2A8A": 1}}}})"),
+         "adapters[0].qca.pib.bytes.0x2A8A: offset 10890 lies beyond the block"},
+        {"pib byte above 255",
+         WithAdapter(R"({"mac": "02:00:00:00:00:01", "device_password": "x", "family": "qca",)"
+                     R"( "qca": {"chip": "AR7400", "firmware": "f", "pib": {"octets": 10890, "bytes": {"0x700": 256}}}})"),
+         "adapters[0].qca.pib.bytes.0x700: value 256 is above the limit 255"},
+        {"qca_nic zero", R"({"qca_nic": 0, "adapters": [)" + std::string(kMinimalAdapter) + "]}",
+         "qca_nic: Ethernet adapters are counted from 1"},
         {"three status entries",
          WithAdapter(R"({"mac": "02:00:00:00:00:01", "device_password": "x", "status_entries": [{}, {}, {}]})"),
          "expected one or two entries"},
@@ -109,8 +143,29 @@ TEST(ScenarioLoaderTest, ErrorsNameTheField) {
     }
 }
 
+TEST(ScenarioLoaderTest, ReadsQcaAdaptersAndTheirNic) {
+    const TScenario scenario = ParseScenario(R"({"qca_nic": "0x2", "adapters": [
+        {"mac": "02:00:00:00:00:01", "device_password": "x", "local": true},
+        {"mac": "02:00:00:00:00:02", "device_password": "y", "family": "qca",
+         "qca": {"chip": "QCA7450", "firmware": "fw-1.2",
+                 "pib": {"octets": 10890, "fill": "0xA5", "bytes": {"0x0700": 3, "10889": "0x08"}}}}]})");
+    EXPECT_EQ(scenario.qcaNic, std::optional<unsigned>(2));
+    EXPECT_EQ(scenario.adapters[0].family, EFamily::KRLN);
+    const TAdapterConfig& qca = scenario.adapters[1];
+    EXPECT_EQ(qca.family, EFamily::QCA);
+    EXPECT_FALSE(qca.discovery.answers);
+    EXPECT_EQ(qca.qca.chip, "QCA7450");
+    EXPECT_EQ(qca.qca.firmware, "fw-1.2");
+    EXPECT_EQ(qca.qca.pibOctets, 10890u);
+    EXPECT_EQ(qca.qca.pibFill, 0xA5);
+    EXPECT_EQ(qca.qca.pibBytes, (std::map<uint32_t, uint8_t>{{0x700, 3}, {10889, 8}}));
+
+    const TScenario any = ParseScenario(R"({"qca_nic": "any", "adapters": [)" + std::string(kMinimalAdapter) + "]}");
+    EXPECT_FALSE(any.qcaNic);
+}
+
 TEST(ScenarioLoaderTest, ShippedScenariosLoad) {
-    for (const char* name : {"default.json", "two_adapters.json", "monitor.json"}) {
+    for (const char* name : {"default.json", "two_adapters.json", "monitor.json", "mixed.json"}) {
         SCOPED_TRACE(name);
         const TScenario scenario = LoadScenarioFile(std::string(PLCSIM_SCENARIO_DIR "/") + name);
         EXPECT_FALSE(scenario.adapters.empty());
@@ -118,6 +173,17 @@ TEST(ScenarioLoaderTest, ShippedScenariosLoad) {
     const TScenario flat = LoadScenarioFile(PLCSIM_SCENARIO_DIR "/default.json");
     EXPECT_EQ(flat.adapters.size(), 5u);
     EXPECT_EQ(std::count_if(flat.adapters.begin(), flat.adapters.end(), [](const auto& a) { return a.local; }), 1);
+    // The mixed network: one local KRLN adapter, QCA adapters of four chips.
+    const TScenario mixed = LoadScenarioFile(PLCSIM_SCENARIO_DIR "/mixed.json");
+    std::set<std::string> qcaChips;
+    for (const TAdapterConfig& adapter : mixed.adapters) {
+        if (adapter.family == EFamily::QCA)
+            qcaChips.insert(adapter.qca.chip);
+    }
+    EXPECT_EQ(qcaChips, (std::set<std::string>{"QCA7420", "AR7400", "INT6400", "QCA7500"}));
+    const auto local = std::find_if(mixed.adapters.begin(), mixed.adapters.end(), [](const auto& a) { return a.local; });
+    ASSERT_NE(local, mixed.adapters.end());
+    EXPECT_EQ(local->family, EFamily::KRLN);
 }
 
 TEST(ScenarioLoaderTest, MissingFileIsAnError) {

@@ -298,6 +298,41 @@ namespace {
 // Received bytes decide nothing but the answer: every request cut at every
 // length, encrypted so that the handlers see the short payload as it is, and
 // random frames must leave the simulator running (run under ASan).
+TEST(SimulatorTest, QcaAdaptersAreListedButAnswerNothing) {
+    // Q is a QCA adapter in the local adapter's network: the local adapter
+    // lists it as a station, but Q itself sends no frame.
+    TSimBench bench(R"({"adapters": [
+        {"name": "L", "mac": "02:00:00:00:00:01", "local": true, "device_password": "L-DPW"},
+        {"name": "Q", "mac": "02:00:00:00:00:0F", "device_password": "Q-DPW", "family": "qca",
+         "qca": {"chip": "QCA7420", "firmware": "fw", "pib": {"octets": 10890}}}],
+      "links": [{"between": ["L", "Q"], "mbps": [300, 250]}]})");
+    const TMac qca = Mac("02:00:00:00:00:0F");
+    // APCM_NW_STATS of L: one station Q, 300 out and 250 in.
+    EXPECT_EQ(bench.Confirmation(kLocal, 0xA02C, TBytes(8, 0), 11), Hex("01 02 00 00 00 00 0f 2c 01 fa 00"));
+
+    const TSimOutput discovery = bench.Send(Hex(kDiscoveryRequest));
+    ASSERT_EQ(discovery.frames.size(), 1u);
+    EXPECT_EQ(SplitAnswer(discovery.frames[0].bytes).source, kLocal);
+
+    struct Row {
+        const char* name;
+        TBytes frame;
+    };
+    const Row rows[] = {
+        {"station information", HostRequest(qca, 2, 0xA04C, ClearBody(1, {}))},
+        {"statistics", HostRequest(qca, 2, 0xA02C, ClearBody(2, TBytes(8, 0)))},
+        {"standard statistics", HostRequest(qca, 2, 0x6048, {0x05}, kEtherTypeHomePlugAv)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TSimOutput out = bench.Send(row.frame);
+        EXPECT_TRUE(out.frames.empty());
+        ASSERT_EQ(out.events.size(), 1u);
+        EXPECT_EQ(out.events[0]["event"], "dropped");
+        EXPECT_EQ(out.events[0]["reason"], "QCA adapter: only the outside tools reach it");
+    }
+}
+
 TEST(SimulatorTest, ShortPayloadsAndRandomFramesAreSurvived) {
     TSimBench bench(R"({"adapters": [
         {"mac": "02:00:00:00:00:01", "local": true, "device_password": "x", "discovery": {"answers": true},
