@@ -249,6 +249,13 @@ TEST_F(DeviceOperationsToolTest, ArgumentsOfKeysAndRates) {
         EXPECT_STREQ(rates->pNext->szMAC, kLocal);
         EXPECT_EQ(rates->pNext->nTxRate, 500);
         EXPECT_EQ(rates->pNext->nRxRate, 400);
+        // A second read replaces the list instead of adding to it.
+        TESSO_DEVICE_AVGRATE* first = rates;
+        EXPECT_EQ(KaplcGetDeviceToAllAvgRate(kDevice, 4, row.chip, &rates), 1);
+        EXPECT_NE(rates, first);
+        ASSERT_NE(rates->pNext, nullptr);
+        EXPECT_EQ(rates->pNext->pNext, nullptr);
+        DeleteList(first);
         DeleteList(rates);
         int tx = -1;
         int rx = -1;
@@ -256,7 +263,7 @@ TEST_F(DeviceOperationsToolTest, ArgumentsOfKeysAndRates) {
         EXPECT_EQ(tx, 500);
         EXPECT_EQ(rx, 321);
         const std::string call = std::string(row.tool) + " <-i4> <" + kDevice + ">\n";
-        EXPECT_EQ(TakeCalls(), "pcapdevs\n" + call + "pcapdevs\n" + call);
+        EXPECT_EQ(TakeCalls(), "pcapdevs\n" + call + "pcapdevs\n" + call + "pcapdevs\n" + call);
         Silence(std::string(row.tool) + ".out");
     }
 }
