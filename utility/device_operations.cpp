@@ -264,7 +264,11 @@ int KaplcGetDeviceToAllAvgRate(const char* deviceMAC, int nicNumber, const char*
         const std::string text = RunTool(call.Value(TextOf(deviceMAC)));
         if (text.empty())
             return GetDeviceToAllAvgRateKrln(deviceMAC, profile, list);
-        tesso::GetDeviceToAllAvgRate(text, list);
+        // A fresh list: the caller's previous rates may still be shown, and
+        // must neither be freed nor show up again behind the new ones.
+        TESSO_DEVICE_AVGRATE* rates = nullptr;
+        if (tesso::GetDeviceToAllAvgRate(text, &rates) == 1)
+            *list = rates;
         return 1;
     } catch (...) {
         return 1;
