@@ -1,5 +1,6 @@
 #include "device_operations.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -102,7 +103,8 @@ void FillMissingVersions(TESSO_DEVICE* list, std::string_view failedChip) {
 std::string KeyInColonForm(std::string_view option, const char* password) {
     ToolCall call("hpavkey");
     call.Words(option).Value(TextOf(password));
-    const std::string hex = RunTool(call).substr(0, kKeyTextLimit);
+    std::string hex = RunTool(call).substr(0, kKeyTextLimit);
+    hex.resize(std::min(hex.find_first_of(" \t\r\n"), hex.size()));
     char colonForm[kColonHexSize] = {};
     InsertColon(hex.c_str(), colonForm);
     return colonForm;
@@ -172,21 +174,20 @@ int GetDeviceToAllAvgRateKrln(const char* deviceMAC, const TESSO_NICPROFILE& pro
     return *list != nullptr ? 1 : CloseFailed();
 }
 
-// Reads the adapter's parameter block into the scratch file with the
-// settings tool; empty when that failed.
-std::string ReadBlock(std::string_view tool, int nicNumber, const char* deviceMAC) {
-    const std::string path = tesso::PrepareScratchBlockFile();
-    if (path.empty())
-        return {};
+// Reads the adapter's parameter block into the file at path with the
+// settings tool; returns the tool's standard error, empty when it failed.
+std::string ReadBlock(std::string_view tool, int nicNumber, const char* deviceMAC, const std::string& path) {
     ToolCall call = OnAdapter(tool, nicNumber);
     call.Words("-p").Value(path).Value(TextOf(deviceMAC)).Reading(ToolStream::Error);
-    return RunTool(call).empty() ? std::string() : path;
+    return RunTool(call);
 }
 
-// Changes one byte of the block at offset and writes the block back to the
-// adapter; false when a tool printed nothing.
-bool WriteBlockByte(std::string_view tool, int nicNumber, const char* deviceMAC, const std::string& path,
-                    std::string_view offset, int value) {
+// Reads the adapter's block, changes one byte at offset and writes the block
+// back; false when the scratch file cannot be had or a tool printed nothing.
+bool ChangeBlockByte(std::string_view tool, int nicNumber, const char* deviceMAC, std::string_view offset, int value) {
+    const std::string path = tesso::PrepareScratchBlockFile();
+    if (path.empty() || ReadBlock(tool, nicNumber, deviceMAC, path).empty())
+        return false;
     ToolCall change("setpib");
     change.Value(path).Words(offset).Value(std::to_string(value)).Words("-v");
     if (RunTool(change).empty())
@@ -196,15 +197,13 @@ bool WriteBlockByte(std::string_view tool, int nicNumber, const char* deviceMAC,
     return !RunTool(write.Reading(ToolStream::Error)).empty();
 }
 
-// The byte at offset of the adapter's block; empty text when it could not
-// be read.
+// The byte at offset of the adapter's block as getpib prints it; empty when
+// it could not be read.
 std::string ReadBlockByte(std::string_view tool, int nicNumber, const char* deviceMAC, std::string_view offset) {
     const std::string path = tesso::PrepareScratchBlockFile();
     if (path.empty())
         return {};
-    ToolCall read = OnAdapter(tool, nicNumber);
-    read.Words("-p").Value(path).Value(TextOf(deviceMAC)).Reading(ToolStream::Error);
-    RunTool(read);
+    ReadBlock(tool, nicNumber, deviceMAC, path);
     ToolCall value("getpib");
     value.Value(path).Words(offset);
     return RunTool(value);
@@ -367,9 +366,7 @@ int KaplcSetDevicePriority(const char* deviceMAC, int nicNumber, const char* chi
             plcmgmt_close();
         } else {
             const std::string_view tool = tesso::ToolsForChip(chipset).settingsTool;
-            const std::string path = ReadBlock(tool, nicNumber, deviceMAC);
-            if (path.empty() ||
-                !WriteBlockByte(tool, nicNumber, deviceMAC, path, tesso::PriorityOffsetFor(tool), priority))
+            if (!ChangeBlockByte(tool, nicNumber, deviceMAC, tesso::PriorityOffsetFor(tool), priority))
                 return 0;
         }
         return SetDevicePriority(list, deviceMAC, priority);
@@ -423,9 +420,8 @@ int KaplcSetDeviceStandbyMode(const char* deviceMAC, int nicNumber, const char* 
             plcmgmt_close();
         } else {
             const std::string_view tool = tesso::ToolsForChip(chipset).settingsTool;
-            const std::string path = ReadBlock(tool, nicNumber, deviceMAC);
-            if (path.empty() || !WriteBlockByte(tool, nicNumber, deviceMAC, path, tesso::StandbyOffsetFor(tool),
-                                                isStandbyOn ? kStandbyOnByte : kStandbyOffByte))
+            if (!ChangeBlockByte(tool, nicNumber, deviceMAC, tesso::StandbyOffsetFor(tool),
+                                 isStandbyOn ? kStandbyOnByte : kStandbyOffByte))
                 return 0;
         }
         return SetDeviceStandbyMode(list, deviceMAC, mode);

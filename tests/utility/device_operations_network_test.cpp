@@ -109,6 +109,14 @@ protected:
     }
 
     plctest::TempDir m_Directory;
+    // The last parameter write plcsim saw went to adapter and began so.
+    void ExpectLastParameterWrite(const char* adapter, const std::string& payloadHead) const {
+        const std::vector<nlohmann::json> writes = m_Utility->Requests(kSetParamRequest);
+        ASSERT_FALSE(writes.empty());
+        EXPECT_EQ(writes.back()["adapter"], adapter);
+        EXPECT_EQ(writes.back()["payload"].get<std::string>().substr(0, payloadHead.size()), payloadHead);
+    }
+
     std::unique_ptr<SimulatedUtility> m_Utility;
     TESSO_DEVICE* m_List = nullptr;
 };
@@ -229,10 +237,7 @@ TEST_F(DeviceOperationsFlatTest, PriorityThroughTheRules) {
         SCOPED_TRACE(row.name);
         ASSERT_EQ(KaplcSetDevicePriority(row.adapter, 1, row.chip, row.priority, m_List), 1);
         EXPECT_EQ(FindDevice(m_List, row.adapter)->nPriority, row.priority);
-        const std::vector<nlohmann::json> writes = m_Utility->Requests(kSetParamRequest);
-        ASSERT_FALSE(writes.empty());
-        EXPECT_EQ(writes.back()["adapter"], row.adapter);
-        EXPECT_EQ(writes.back()["payload"].get<std::string>().substr(0, row.payloadHead.size()), row.payloadHead);
+        ExpectLastParameterWrite(row.adapter, row.payloadHead);
 
         FindDevice(m_List, row.adapter)->nPriority = 3;
         int priority = -1;
@@ -266,10 +271,7 @@ TEST_F(DeviceOperationsFlatTest, StandbyWithTheRestart) {
         FindDevice(m_List, row.adapter)->nStandby = row.mode == TESSO_STANDBY_ON ? 1 : 0;
         ASSERT_EQ(KaplcSetDeviceStandbyMode(row.adapter, 1, row.chip, row.mode, m_List), 1);
         EXPECT_EQ(FindDevice(m_List, row.adapter)->nStandby, row.mode);
-        const std::vector<nlohmann::json> writes = m_Utility->Requests(kSetParamRequest);
-        ASSERT_FALSE(writes.empty());
-        EXPECT_EQ(writes.back()["adapter"], row.adapter);
-        EXPECT_EQ(writes.back()["payload"].get<std::string>().substr(0, row.payload.size()), row.payload);
+        ExpectLastParameterWrite(row.adapter, row.payload);
         const std::vector<nlohmann::json> restarted = m_Utility->Requests(kRestartRequest);
         ASSERT_EQ(restarted.size(), ++restarts);
         EXPECT_EQ(restarted.back()["adapter"], row.adapter);

@@ -123,32 +123,24 @@ TEST_F(DeviceOperationsToolTest, ArgumentsOfTheBlockOperationsPerChip) {
     Answer("amptool.err", "read\n");
     Answer("setpib.out", "changed\n");
     Answer("getpib.out", "2\n");
-    using Operation = std::function<int(const char* chip)>;
-    const Operation setPriority = [](const char* chip) {
-        TESSO_DEVICE* list = TwoRecords();
-        const int result = KaplcSetDevicePriority(kDevice, 2, chip, TESSO_PRIORITY_HIGH, list);
-        DeleteList(list);
-        return result;
+    // Each operation on kDevice through adapter 2, with a list of two records.
+    using Operation = std::function<int(const char* chip, TESSO_DEVICE* list)>;
+    const Operation setPriority = [](const char* chip, TESSO_DEVICE* list) {
+        return KaplcSetDevicePriority(kDevice, 2, chip, TESSO_PRIORITY_HIGH, list);
     };
-    const Operation getPriority = [](const char* chip) {
+    const Operation getPriority = [](const char* chip, TESSO_DEVICE* list) {
         int priority = -1;
-        return KaplcGetDevicePriorityA(kDevice, 2, chip, &priority, nullptr);
+        return KaplcGetDevicePriorityA(kDevice, 2, chip, &priority, list);
     };
-    const Operation setStandbyOn = [](const char* chip) {
-        TESSO_DEVICE* list = TwoRecords();
-        const int result = KaplcSetDeviceStandbyMode(kDevice, 2, chip, TESSO_STANDBY_ON, list);
-        DeleteList(list);
-        return result;
+    const Operation setStandbyOn = [](const char* chip, TESSO_DEVICE* list) {
+        return KaplcSetDeviceStandbyMode(kDevice, 2, chip, TESSO_STANDBY_ON, list);
     };
-    const Operation setStandbyOff = [](const char* chip) {
-        TESSO_DEVICE* list = TwoRecords();
-        const int result = KaplcSetDeviceStandbyMode(kDevice, 2, chip, TESSO_STANDBY_OFF, list);
-        DeleteList(list);
-        return result;
+    const Operation setStandbyOff = [](const char* chip, TESSO_DEVICE* list) {
+        return KaplcSetDeviceStandbyMode(kDevice, 2, chip, TESSO_STANDBY_OFF, list);
     };
-    const Operation getStandby = [](const char* chip) {
+    const Operation getStandby = [](const char* chip, TESSO_DEVICE* list) {
         int raw = -1;
-        return KaplcGetDeviceStandbyModeA(kDevice, 2, chip, &raw, nullptr);
+        return KaplcGetDeviceStandbyModeA(kDevice, 2, chip, &raw, list);
     };
     struct Row {
         const char* name;
@@ -191,7 +183,9 @@ TEST_F(DeviceOperationsToolTest, ArgumentsOfTheBlockOperationsPerChip) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TakeCalls();
-        EXPECT_EQ(row.operation(row.chip), 1);
+        TESSO_DEVICE* list = TwoRecords();
+        EXPECT_EQ(row.operation(row.chip, list), 1);
+        DeleteList(list);
         EXPECT_EQ(TakeCalls(), "pcapdevs\n" + row.calls);
     }
 }
