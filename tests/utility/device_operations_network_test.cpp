@@ -329,7 +329,8 @@ TEST(DeviceOperationsLoneAdapterTest, ScanOfALoneAdapter) {
         plctest::TempDir directory;
         const std::string scenario =
             R"({"description": "one adapter", "links": [], "adapters": [{"name": "alone", "mac": "02:00:00:00:03:01",
-               "local": true, "mmv": 1, "device_password": "ALONE-DEVICE-PASSWORD", "discovery": {"answers": true, "node_type": )" +
+               "local": true, "mmv": 1, "device_password": "ALONE-DEVICE-PASSWORD",
+               "discovery": {"answers": true, "node_type": )" +
             std::to_string(row.nodeType) +
             R"(}, "station_info": {"chip_id": "0x017F024E", "firmware_version": "2.10.3"}}]})";
         SimulatedUtility utility(WriteScenario(directory, scenario));
