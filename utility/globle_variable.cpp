@@ -1,6 +1,7 @@
 #include "globle_variable.h"
 
 #include "device_file.h"
+#include "device_operations.h"
 
 TESSO_DEVICE* CGlobleVariable::pDevice = nullptr;
 TESSO_DEVICE* CGlobleVariable::pPreviousDevice = nullptr;
@@ -21,3 +22,12 @@ std::string CGlobleVariable::pchCurrentChip;
 std::string CGlobleVariable::pchCurrentMAC;
 std::array<std::string, 10> CGlobleVariable::csAdapter;
 std::array<std::string, 50> CGlobleVariable::ItemMAC;
+
+TESSO_DEVICE* CGlobleVariable::getDevicePtr() {
+    nNICNumber = nComboNicPos + 1;
+    char chip[10] = {};
+    KaplcGetLocalChipset(nNICNumber, chip);
+    TESSO_DEVICE* list = nullptr;
+    KaplcGetDeviceInfoAll(nNICNumber, chip, &list);
+    return list;
+}
