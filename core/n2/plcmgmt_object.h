@@ -109,7 +109,7 @@ private:
 // throws TDriverObjectClosing instead of waiting: Close may be joining that
 // very thread. Building failures (std::bad_alloc, thread start-up) are
 // thrown after every layer built so far has been destroyed again.
-class PLCMGMT_API TDriverObjectUse : private Uncopyable {
+class TDriverObjectUse : private Uncopyable {
 public:
     explicit TDriverObjectUse(const char* adapter = nullptr);
     ~TDriverObjectUse();
@@ -121,7 +121,7 @@ private:
     PlcmgmtObject* m_Object = nullptr;
 };
 
-struct PLCMGMT_API TDriverObjectClosing : std::runtime_error {
+struct TDriverObjectClosing : std::runtime_error {
     TDriverObjectClosing() : std::runtime_error("the driver object is being closed") {}
 };
 

@@ -2,21 +2,29 @@
 // pair between the library and plcsim, which decodes every request on its
 // own and logs what it saw.
 #include <dirent.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
+#include "n2/fragmentation_layer.h"
 #include "n2/l2_layer.h"
 #include "n2/plcmgmt_object.h"
+#include "plcmgmt.h"
 #include "support/pcap_file.h"
 #include "support/monitor_recorder.h"
 #include "support/sim_session.h"
+#include "support/station_socket.h"
 
 namespace {
 
@@ -275,6 +283,110 @@ TEST(PlcmgmtObjectSimTest, FragmentedChannelMonitorIndicationsAreReassembledAndU
         EXPECT_EQ(std::count(data.begin(), data.end(), 0xEE), 0) << "a gap byte survived";
         EXPECT_EQ(monitor.sources[i], std::vector<uint8_t>(target, target + 6));
     }
+}
+
+// Resident memory of this process in kB, from /proc/self/statm.
+long ResidentKb() {
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// A channel-monitor indication as the sending station puts it on the wire:
+// 1514 bytes, the largest single frame.
+std::vector<unsigned char> FloodFrame(const std::string& hostMac, const unsigned char* source) {
+    std::vector<unsigned char> frame(6);
+    plcmgmt_ConvertMACAddress(hostMac.c_str(), frame.data());  // to the host
+    frame.insert(frame.end(), source, source + 6);                // from the station
+    const unsigned char header[] = {
+        0x89, 0x12,        // vendor management frame
+        0x02,              // MMV
+        0x42, 0xA0,        // channel-monitor indication
+        0x00, 0x00,        // not fragmented
+        0x00, 0x1F, 0x84,  // OUI
+    };
+    frame.insert(frame.end(), std::begin(header), std::end(header));
+    frame.resize(1514, 0x5A);
+    return frame;
+}
+
+// A subscriber that does not return until released: it writes to a pipe
+// that nobody reads.
+std::mutex g_BlockedMutex;
+std::condition_variable g_BlockedChanged;
+bool g_IsBlockedInside = false;
+bool g_IsUnblocked = false;
+
+void BlockUntilReleased(unsigned char*, unsigned short) {
+    std::unique_lock<std::mutex> lock(g_BlockedMutex);
+    g_IsBlockedInside = true;
+    g_BlockedChanged.notify_all();
+    g_BlockedChanged.wait(lock, [] { return g_IsUnblocked; });
+}
+
+TEST(PlcmgmtObjectSimTest, AFloodBehindABlockedSubscriberKeepsTheProcessSmall) {
+    SimSession session("monitor.json");
+    ASSERT_TRUE(session.Open("02:00:00:00:01:01", SimSession::kDefaultDevicePassword, 2));
+    const plctest::TestNetwork& network = session.Network().Network();
+    const plctest::StationSocket station(network.SimNamespace(), network.SimInterface());
+    const unsigned char known[6] = {0x02, 0x00, 0x00, 0x00, 0x01, 0x01};
+    const unsigned char unknown[6] = {0x02, 0x00, 0x00, 0x00, 0x09, 0x09};
+    const std::vector<unsigned char> fromKnown = FloodFrame(network.HostMac(), known);
+    const std::vector<unsigned char> fromUnknown = FloodFrame(network.HostMac(), unknown);
+    TFragmentationLayer* queue = TFragmentationLayer::GetInstance();
+
+    Subscribe(BlockUntilReleased, kMmtypeChannelMonitorInd);
+    station.Send(fromKnown);
+    {
+        std::unique_lock<std::mutex> lock(g_BlockedMutex);
+        ASSERT_TRUE(g_BlockedChanged.wait_for(lock, std::chrono::seconds(5), [] { return g_IsBlockedInside; }));
+    }
+
+    // Some 60 MB of indications; an unbounded queue would keep all of those
+    // from the known station that the capture sees.
+    constexpr int kFrames = 20000;
+    const long before = ResidentKb();
+    for (int i = 0; i < kFrames; ++i) {
+        station.Send(fromUnknown);
+        station.Send(fromKnown);
+        // Paced a little, so that the capture buffer loses fewer of them.
+        if (i % 64 == 63)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Until the capture thread has handed on what it got (it may lose some
+    // frames to a full capture buffer, never queue more).
+    uint64_t handled = 0;
+    for (int idle = 0; idle < 10;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const TFragmentationLayer::TReceiveQueueCounters counters = queue->ReceiveQueueCounters();
+        const uint64_t now = counters.DroppedForRoom + counters.DroppedUnknownStation + queue->QueuedPackets();
+        idle = now == handled ? idle + 1 : 0;
+        handled = now;
+    }
+    const long after = ResidentKb();
+    const TFragmentationLayer::TReceiveQueueCounters counters = queue->ReceiveQueueCounters();
+    std::printf("flood of %d frames behind a blocked subscriber: resident %ld kB before, %ld kB after; "
+                "%zu queued, %llu dropped for room, %llu from an unknown station\n",
+                2 * kFrames, before, after, queue->QueuedPackets(),
+                static_cast<unsigned long long>(counters.DroppedForRoom),
+                static_cast<unsigned long long>(counters.DroppedUnknownStation));
+    EXPECT_LE(queue->QueuedPackets(), TFragmentationLayer::MAX_QUEUED_PACKETS);
+    EXPECT_GT(counters.DroppedUnknownStation, 0u);
+    EXPECT_GT(counters.DroppedForRoom, 0u);
+    // The bound allows some 1.5 MB of queued frames; the rest is slack.
+    EXPECT_LT(after - before, 8 * 1024);
+
+    {
+        std::lock_guard<std::mutex> lock(g_BlockedMutex);
+        g_IsUnblocked = true;
+    }
+    g_BlockedChanged.notify_all();
+    Unsubscribe(BlockUntilReleased);
 }
 
 TEST(PlcmgmtObjectSimTest, CloseJoinsEveryThreadOfTheLibrary) {
