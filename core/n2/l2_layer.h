@@ -100,7 +100,7 @@ public:
     // wait for it and return true.
     bool Unsubscribe(TIndicationCallback callback);
     bool UnsubscribeRich(TRichIndicationCallback callback);
-    static const unsigned int UNSUBSCRIBE_WAIT_MS = 1000;
+    static constexpr unsigned int UNSUBSCRIBE_WAIT_MS = 1000;
 
     // True on the thread that is running subscriber callbacks right now.
     static bool IsDispatchingOnThisThread();

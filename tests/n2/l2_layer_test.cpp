@@ -602,81 +602,76 @@ TEST_F(L2LayerTest, UnsubscribingFromInsideACallbackTakesEffectAtOnce) {
     EXPECT_TRUE(WhoWasCalled().empty());
 }
 
-// A callback held inside until the test releases it.
-std::mutex g_GateMutex;
-std::condition_variable g_GateChanged;
-bool g_IsInside = false;
-bool g_IsReleased = false;
+// Holds a callback inside until the test releases it.
+struct TCallbackGate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool isInside = false;
+    bool isReleased = false;
+
+    void HoldInside() {
+        std::unique_lock<std::mutex> lock(mutex);
+        isInside = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return isReleased; });
+    }
+    void WaitUntilInside() {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return isInside; });
+    }
+    void Release() {
+        std::lock_guard<std::mutex> lock(mutex);
+        isReleased = true;
+        changed.notify_all();
+    }
+};
+
+TCallbackGate g_Gate;
 
 void WaitAtTheGate(unsigned char* data, unsigned short len) {
-    std::unique_lock<std::mutex> lock(g_GateMutex);
-    g_IsInside = true;
-    g_GateChanged.notify_all();
-    g_GateChanged.wait(lock, [] { return g_IsReleased; });
+    g_Gate.HoldInside();
     Record("callback returned", data, len);
+}
+
+void DeliverCoredumpFrom(TL2Layer* l2) {
+    TRxPacket packet = MessageFrom(kMmtypeCoredumpInd, kMmvClear, {0x01});
+    l2->Handle_Receive(packet);
 }
 
 TEST_F(L2LayerTest, UnsubscribeWaitsForTheCallbackRunningOnAnotherThread) {
     m_L2->Subscribe(WaitAtTheGate, kMmtypeCoredumpInd);
-    std::thread receiver([this] {
-        TRxPacket packet = MessageFrom(kMmtypeCoredumpInd, kMmvClear, {0x01});
-        m_L2->Handle_Receive(packet);
-    });
-    {
-        std::unique_lock<std::mutex> lock(g_GateMutex);
-        g_GateChanged.wait(lock, [] { return g_IsInside; });
-    }
+    std::thread receiver(DeliverCoredumpFrom, m_L2);
+    g_Gate.WaitUntilInside();
     std::thread unsubscriber([this] {
         m_L2->Unsubscribe(WaitAtTheGate);
         Record("unsubscribe returned", nullptr, 0);
     });
     std::this_thread::sleep_for(20ms);  // give a wrong Unsubscribe the chance to return early
-    {
-        std::lock_guard<std::mutex> lock(g_GateMutex);
-        g_IsReleased = true;
-    }
-    g_GateChanged.notify_all();
+    g_Gate.Release();
     receiver.join();
     unsubscriber.join();
     EXPECT_EQ(WhoWasCalled(), (std::vector<std::string>{"callback returned", "unsubscribe returned"}));
 }
 
-// A callback that stays inside until the test lets it go: a subscriber
-// writing to a pipe that nobody reads.
-std::mutex g_StuckMutex;
-std::condition_variable g_StuckChanged;
-bool g_IsStuck = false;
-bool g_IsFreed = false;
+// A subscriber writing to a pipe that nobody reads.
+TCallbackGate g_StuckGate;
 
 void StayStuck(unsigned char* data, unsigned short len) {
-    std::unique_lock<std::mutex> lock(g_StuckMutex);
-    g_IsStuck = true;
-    g_StuckChanged.notify_all();
-    g_StuckChanged.wait(lock, [] { return g_IsFreed; });
+    g_StuckGate.HoldInside();
     Record("stuck callback returned", data, len);
 }
 
 TEST_F(L2LayerTest, UnsubscribeGivesUpOnACallbackThatDoesNotReturn) {
     m_L2->Subscribe(StayStuck, kMmtypeCoredumpInd);
     m_L2->Subscribe(OnSecond, kMmtypeCoredumpInd);
-    std::thread receiver([this] {
-        TRxPacket packet = MessageFrom(kMmtypeCoredumpInd, kMmvClear, {0x01});
-        m_L2->Handle_Receive(packet);
-    });
-    {
-        std::unique_lock<std::mutex> lock(g_StuckMutex);
-        g_StuckChanged.wait(lock, [] { return g_IsStuck; });
-    }
+    std::thread receiver(DeliverCoredumpFrom, m_L2);
+    g_StuckGate.WaitUntilInside();
     // Returns although the callback is still inside, and says so.
     EXPECT_FALSE(m_L2->Unsubscribe(StayStuck));
     EXPECT_TRUE(WhoWasCalled().empty());
     // A later subscription of the same dispatch is not waited for either.
     EXPECT_FALSE(m_L2->Unsubscribe(OnSecond));
-    {
-        std::lock_guard<std::mutex> lock(g_StuckMutex);
-        g_IsFreed = true;
-    }
-    g_StuckChanged.notify_all();
+    g_StuckGate.Release();
     receiver.join();
     // The dispatch that was under way skips the removed subscription.
     EXPECT_EQ(WhoWasCalled(), (std::vector<std::string>{"stuck callback returned"}));
