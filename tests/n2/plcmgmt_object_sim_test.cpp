@@ -285,6 +285,20 @@ TEST(PlcmgmtObjectSimTest, FragmentedChannelMonitorIndicationsAreReassembledAndU
     }
 }
 
+// Under AddressSanitizer freed blocks stay in quarantine, so the resident
+// size follows what was ever allocated rather than what is still held.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kIsResidentSizeTelling = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kIsResidentSizeTelling = false;
+#else
+constexpr bool kIsResidentSizeTelling = true;
+#endif
+#else
+constexpr bool kIsResidentSizeTelling = true;
+#endif
+
 // Resident memory of this process in kB, from /proc/self/statm.
 long ResidentKb() {
     long pages = 0;
@@ -379,7 +393,9 @@ TEST(PlcmgmtObjectSimTest, AFloodBehindABlockedSubscriberKeepsTheProcessSmall) {
     EXPECT_GT(counters.DroppedUnknownStation, 0u);
     EXPECT_GT(counters.DroppedForRoom, 0u);
     // The bound allows some 1.5 MB of queued frames; the rest is slack.
-    EXPECT_LT(after - before, 8 * 1024);
+    if (kIsResidentSizeTelling) {
+        EXPECT_LT(after - before, 8 * 1024);
+    }
 
     {
         std::lock_guard<std::mutex> lock(g_BlockedMutex);
