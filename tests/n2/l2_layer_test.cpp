@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "n2/crc32.h"
+#include "support/callback_gate.h"
 
 namespace {
 
@@ -602,31 +603,7 @@ TEST_F(L2LayerTest, UnsubscribingFromInsideACallbackTakesEffectAtOnce) {
     EXPECT_TRUE(WhoWasCalled().empty());
 }
 
-// Holds a callback inside until the test releases it.
-struct TCallbackGate {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool isInside = false;
-    bool isReleased = false;
-
-    void HoldInside() {
-        std::unique_lock<std::mutex> lock(mutex);
-        isInside = true;
-        changed.notify_all();
-        changed.wait(lock, [this] { return isReleased; });
-    }
-    void WaitUntilInside() {
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [this] { return isInside; });
-    }
-    void Release() {
-        std::lock_guard<std::mutex> lock(mutex);
-        isReleased = true;
-        changed.notify_all();
-    }
-};
-
-TCallbackGate g_Gate;
+plctest::CallbackGate g_Gate;
 
 void WaitAtTheGate(unsigned char* data, unsigned short len) {
     g_Gate.HoldInside();
@@ -641,7 +618,7 @@ void DeliverCoredumpFrom(TL2Layer* l2) {
 TEST_F(L2LayerTest, UnsubscribeWaitsForTheCallbackRunningOnAnotherThread) {
     m_L2->Subscribe(WaitAtTheGate, kMmtypeCoredumpInd);
     std::thread receiver(DeliverCoredumpFrom, m_L2);
-    g_Gate.WaitUntilInside();
+    ASSERT_TRUE(g_Gate.WaitUntilInside());
     std::thread unsubscriber([this] {
         m_L2->Unsubscribe(WaitAtTheGate);
         Record("unsubscribe returned", nullptr, 0);
@@ -654,7 +631,7 @@ TEST_F(L2LayerTest, UnsubscribeWaitsForTheCallbackRunningOnAnotherThread) {
 }
 
 // A subscriber writing to a pipe that nobody reads.
-TCallbackGate g_StuckGate;
+plctest::CallbackGate g_StuckGate;
 
 void StayStuck(unsigned char* data, unsigned short len) {
     g_StuckGate.HoldInside();
@@ -665,7 +642,7 @@ TEST_F(L2LayerTest, UnsubscribeGivesUpOnACallbackThatDoesNotReturn) {
     m_L2->Subscribe(StayStuck, kMmtypeCoredumpInd);
     m_L2->Subscribe(OnSecond, kMmtypeCoredumpInd);
     std::thread receiver(DeliverCoredumpFrom, m_L2);
-    g_StuckGate.WaitUntilInside();
+    ASSERT_TRUE(g_StuckGate.WaitUntilInside());
     // Returns although the callback is still inside, and says so.
     EXPECT_FALSE(m_L2->Unsubscribe(StayStuck));
     EXPECT_TRUE(WhoWasCalled().empty());

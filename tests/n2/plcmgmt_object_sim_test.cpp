@@ -22,6 +22,7 @@
 #include "n2/plcmgmt_object.h"
 #include "plcmgmt.h"
 #include "support/pcap_file.h"
+#include "support/callback_gate.h"
 #include "support/monitor_recorder.h"
 #include "support/sim_session.h"
 #include "support/station_socket.h"
@@ -331,16 +332,10 @@ std::vector<unsigned char> FloodFrame(const std::string& hostMac, const unsigned
 
 // A subscriber that does not return until released: it writes to a pipe
 // that nobody reads.
-std::mutex g_BlockedMutex;
-std::condition_variable g_BlockedChanged;
-bool g_IsBlockedInside = false;
-bool g_IsUnblocked = false;
+plctest::CallbackGate g_Blocked;
 
 void BlockUntilReleased(unsigned char*, unsigned short) {
-    std::unique_lock<std::mutex> lock(g_BlockedMutex);
-    g_IsBlockedInside = true;
-    g_BlockedChanged.notify_all();
-    g_BlockedChanged.wait(lock, [] { return g_IsUnblocked; });
+    g_Blocked.HoldInside();
 }
 
 TEST(PlcmgmtObjectSimTest, AFloodBehindABlockedSubscriberKeepsTheProcessSmall) {
@@ -356,10 +351,7 @@ TEST(PlcmgmtObjectSimTest, AFloodBehindABlockedSubscriberKeepsTheProcessSmall) {
 
     Subscribe(BlockUntilReleased, kMmtypeChannelMonitorInd);
     station.Send(fromKnown);
-    {
-        std::unique_lock<std::mutex> lock(g_BlockedMutex);
-        ASSERT_TRUE(g_BlockedChanged.wait_for(lock, std::chrono::seconds(5), [] { return g_IsBlockedInside; }));
-    }
+    ASSERT_TRUE(g_Blocked.WaitUntilInside());
 
     // Some 60 MB of indications; an unbounded queue would keep all of those
     // from the known station that the capture sees.
@@ -397,12 +389,36 @@ TEST(PlcmgmtObjectSimTest, AFloodBehindABlockedSubscriberKeepsTheProcessSmall) {
         EXPECT_LT(after - before, 8 * 1024);
     }
 
-    {
-        std::lock_guard<std::mutex> lock(g_BlockedMutex);
-        g_IsUnblocked = true;
-    }
-    g_BlockedChanged.notify_all();
+    g_Blocked.Release();
     Unsubscribe(BlockUntilReleased);
+}
+
+// Held inside until released, then calls back into the library the way a
+// subscriber that stops itself does.
+plctest::CallbackGate g_Caller;
+
+void UnsubscribeAndCloseWhenReleased(unsigned char*, unsigned short) {
+    g_Caller.HoldInside();
+    Unsubscribe_APCHANNEL_MONITOR_IND(UnsubscribeAndCloseWhenReleased);
+    plcmgmt_close();  // refused here: it would wait for this very thread
+}
+
+TEST(PlcmgmtObjectSimTest, ACallbackThatCallsInWhileTheLibraryClosesDoesNotHangIt) {
+    SimSession session("monitor.json");
+    ASSERT_TRUE(session.Open("02:00:00:00:01:01", SimSession::kDefaultDevicePassword, 2));
+    const plctest::TestNetwork& network = session.Network().Network();
+    const plctest::StationSocket station(network.SimNamespace(), network.SimInterface());
+    const unsigned char known[6] = {0x02, 0x00, 0x00, 0x00, 0x01, 0x01};
+    Suscribe_APCHANNEL_MONITOR_IND(UnsubscribeAndCloseWhenReleased);
+    station.Send(FloodFrame(network.HostMac(), known));
+    ASSERT_TRUE(g_Caller.WaitUntilInside());
+    // Whether the close has begun or not when the callback calls in, both
+    // must end: the close waits for the callback, the callback must not wait
+    // for the close.
+    std::thread closer([] { plcmgmt_close(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    g_Caller.Release();
+    closer.join();
 }
 
 TEST(PlcmgmtObjectSimTest, CloseJoinsEveryThreadOfTheLibrary) {
