@@ -338,15 +338,30 @@ void BlockUntilReleased(unsigned char*, unsigned short) {
     g_Blocked.HoldInside();
 }
 
-TEST(PlcmgmtObjectSimTest, AFloodBehindABlockedSubscriberKeepsTheProcessSmall) {
-    SimSession session("monitor.json");
-    ASSERT_TRUE(session.Open("02:00:00:00:01:01", SimSession::kDefaultDevicePassword, 2));
-    const plctest::TestNetwork& network = session.Network().Network();
-    const plctest::StationSocket station(network.SimNamespace(), network.SimInterface());
-    const unsigned char known[6] = {0x02, 0x00, 0x00, 0x00, 0x01, 0x01};
-    const unsigned char unknown[6] = {0x02, 0x00, 0x00, 0x00, 0x09, 0x09};
-    const std::vector<unsigned char> fromKnown = FloodFrame(network.HostMac(), known);
-    const std::vector<unsigned char> fromUnknown = FloodFrame(network.HostMac(), unknown);
+// The monitor scenario's adapter, opened, and a socket beside plcsim that
+// plays that adapter (or a stranger) sending indications by hand.
+class HandSentIndicationTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_Session.Open(kMonitored, SimSession::kDefaultDevicePassword, 2)); }
+
+    // A full-size channel-monitor indication from source to the host.
+    std::vector<unsigned char> IndicationFrom(const unsigned char* source) const {
+        return FloodFrame(m_Session.HostMac(), source);
+    }
+
+    static constexpr const char* kMonitored = "02:00:00:00:01:01";
+    static constexpr unsigned char kKnown[6] = {0x02, 0x00, 0x00, 0x00, 0x01, 0x01};
+    static constexpr unsigned char kUnknown[6] = {0x02, 0x00, 0x00, 0x00, 0x09, 0x09};
+
+    SimSession m_Session{"monitor.json"};
+    const plctest::StationSocket m_Station{m_Session.Network().Network().SimNamespace(),
+                                           m_Session.Network().Network().SimInterface()};
+};
+
+TEST_F(HandSentIndicationTest, AFloodBehindABlockedSubscriberKeepsTheProcessSmall) {
+    const plctest::StationSocket& station = m_Station;
+    const std::vector<unsigned char> fromKnown = IndicationFrom(kKnown);
+    const std::vector<unsigned char> fromUnknown = IndicationFrom(kUnknown);
     TFragmentationLayer* queue = TFragmentationLayer::GetInstance();
 
     Subscribe(BlockUntilReleased, kMmtypeChannelMonitorInd);
@@ -403,14 +418,9 @@ void UnsubscribeAndCloseWhenReleased(unsigned char*, unsigned short) {
     plcmgmt_close();  // refused here: it would wait for this very thread
 }
 
-TEST(PlcmgmtObjectSimTest, ACallbackThatCallsInWhileTheLibraryClosesDoesNotHangIt) {
-    SimSession session("monitor.json");
-    ASSERT_TRUE(session.Open("02:00:00:00:01:01", SimSession::kDefaultDevicePassword, 2));
-    const plctest::TestNetwork& network = session.Network().Network();
-    const plctest::StationSocket station(network.SimNamespace(), network.SimInterface());
-    const unsigned char known[6] = {0x02, 0x00, 0x00, 0x00, 0x01, 0x01};
+TEST_F(HandSentIndicationTest, ACallbackThatCallsInWhileTheLibraryClosesDoesNotHangIt) {
     Suscribe_APCHANNEL_MONITOR_IND(UnsubscribeAndCloseWhenReleased);
-    station.Send(FloodFrame(network.HostMac(), known));
+    m_Station.Send(IndicationFrom(kKnown));
     ASSERT_TRUE(g_Caller.WaitUntilInside());
     // Whether the close has begun or not when the callback calls in, both
     // must end: the close waits for the callback, the callback must not wait
