@@ -164,7 +164,7 @@ private:
     mutable std::mutex m_StationsMutex;
     bool m_IsIndicationSourceRestricted = false;
     std::set<std::array<unsigned char, 6>> m_KnownStations;
-    TTimedWait m_QueueSignal;  // one post per queued packet, one more to stop
+    TTimedWait m_QueueSignal;  // one post per packet that made the queue longer, one more to stop
 
     static TFragmentationLayer* m_Instance;
 };

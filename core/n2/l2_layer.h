@@ -94,10 +94,11 @@ public:
     // indications that arrive later. A call of it that is running on
     // another thread is waited for, but at most UNSUBSCRIBE_WAIT_MS: a
     // callback that blocks (on a full pipe, say) must not hang the caller.
-    // True when no call of it is running any more when they return; false
-    // when that call is still running (whatever it uses must then stay
-    // valid until it returns). Called from inside a callback they do not
-    // wait for it and return true.
+    // True when every dispatch that was under way at the removal has ended;
+    // false when one still runs after the limit (it may be inside this very
+    // callback: whatever the callback uses must then stay valid until it
+    // returns). Called from inside a callback they do not wait for it and
+    // return true.
     bool Unsubscribe(TIndicationCallback callback);
     bool UnsubscribeRich(TRichIndicationCallback callback);
     static constexpr unsigned int UNSUBSCRIBE_WAIT_MS = 1000;
