@@ -22,22 +22,6 @@ constexpr uint8_t kVersionMinor = 49;
 constexpr uint32_t kVersionBuild = 18306;
 constexpr uint8_t kVersionExtra = 0;
 
-// The driver object and, in case building it stopped half-way, every layer
-// it may have left behind, so that the next start is a fresh one.
-void DestroyDriverObjectAndLayers() {
-    PlcmgmtObject::Destroy();
-    PlcmgmtObject::DestroyLayers();
-}
-
-PlcmgmtObject* GetOrBuildDriverObject(const char* iface) {
-    try {
-        return PlcmgmtObject::GetInstance(iface);
-    } catch (...) {
-        DestroyDriverObjectAndLayers();
-        throw;
-    }
-}
-
 // The part the five open functions share: their arguments are checked
 // before the driver object is built, so that a refused call builds nothing.
 template <typename Select>
@@ -49,8 +33,8 @@ unsigned char OpenTarget(const char* function, bool hasAllArguments, Select sele
     return CallFromCInterface(
         function, static_cast<unsigned char>(0),
         [&] {
-            PlcmgmtObject* object = GetOrBuildDriverObject(nullptr);
-            return static_cast<unsigned char>(select(*object) ? 1 : 0);
+            TDriverObjectUse object;
+            return static_cast<unsigned char>(select(*object.Get()) ? 1 : 0);
         },
         TOutOfMemory::kFailure);
 }
@@ -61,18 +45,18 @@ extern "C" {
 
 PlcmgmtObject* plcmgmt_ini(void) {
     return CallFromCInterface(
-        "plcmgmt_ini", static_cast<PlcmgmtObject*>(nullptr), [] { return GetOrBuildDriverObject(nullptr); },
+        "plcmgmt_ini", static_cast<PlcmgmtObject*>(nullptr), [] { return TDriverObjectUse().Get(); },
         TOutOfMemory::kFailure);
 }
 
 PlcmgmtObject* plcmgmt_ini_iface(const char* iface) {
     return CallFromCInterface(
-        "plcmgmt_ini_iface", static_cast<PlcmgmtObject*>(nullptr), [iface] { return GetOrBuildDriverObject(iface); },
+        "plcmgmt_ini_iface", static_cast<PlcmgmtObject*>(nullptr), [iface] { return TDriverObjectUse(iface).Get(); },
         TOutOfMemory::kFailure);
 }
 
 void plcmgmt_close(void) {
-    CallFromCInterface("plcmgmt_close", [] { DestroyDriverObjectAndLayers(); });
+    CallFromCInterface("plcmgmt_close", [] { PlcmgmtObject::Close(); });
 }
 
 unsigned char plcmgmt_open_by_MAC(const char* host_mac, const char* device_mac, const char* dpw) {
@@ -111,7 +95,7 @@ unsigned char plcmgmt_getMAC_by_devicename(const char* device_name, uint8_t len,
     return CallFromCInterface(
         "plcmgmt_getMAC_by_devicename", static_cast<unsigned char>(0),
         [&] {
-            PlcmgmtObject* object = GetOrBuildDriverObject(nullptr);
+            TDriverObjectUse object;
             return static_cast<unsigned char>(object->GetMACByDevicename(device_name, len, out) ? 1 : 0);
         },
         TOutOfMemory::kFailure);

@@ -11,11 +11,13 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "n2/plcmgmt_object.h"
 #include "n2/raw_device.h"
 #include "plcmgmt.h"
+#include "support/station_socket.h"
 #include "support/test_network.h"
 
 namespace {
@@ -257,6 +259,30 @@ TEST_F(SessionTest, GetMacByDevicenameWritesOnlyAKnownAddress) {
                   row.result);
         EXPECT_EQ(out, row.result == 1 ? MacOf(HostMac()) : untouched);
         plcmgmt_close();
+    }
+}
+
+TEST_F(SessionTest, CloseFromAnotherThreadEndsTheCommandInFlightFirst) {
+    const plctest::StationSocket station(m_Net.SimNamespace(), m_Net.SimInterface());
+    ASSERT_EQ(plcmgmt_open_by_devicename(Iface().c_str(), kStationMacText, kDevicePassword), 1);
+    // Twice: the object that a call builds after a close is as closable.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        tS_APSTA_INFO_Result result{};
+        result.status = -1;
+        std::thread command([&result] { Exec_APSTA_INFO(&result); });
+        // The station stays silent: once the request is on the wire the
+        // command waits for a confirmation that never comes.
+        const bool isSent = station.Receive().has_value();
+        plcmgmt_close();
+        command.join();
+        ASSERT_TRUE(isSent);
+        EXPECT_EQ(result.status, PLCMGMT_STATUS_NO_CONFIRMATION);
+        // Cut short, not waited out: no attempt followed the close.
+        EXPECT_FALSE(station.Receive().has_value());
+        if (round == 0) {
+            ASSERT_EQ(plcmgmt_open_by_devicename(Iface().c_str(), kStationMacText, kDevicePassword), 1);
+        }
     }
 }
 

@@ -21,6 +21,13 @@ constexpr unsigned short kLastFragmentMinBody = 46 - kFragmentFieldHeaderLength;
 // How often an idle receive thread looks for reassemblies that ran out of time.
 constexpr unsigned int kIdlePurgeIntervalMs = 1000;
 
+// The messages adapters send on their own. Only they may be dropped to
+// make room in the receive queue.
+bool IsIndicationType(unsigned short mtype, unsigned short mmtype) {
+    return mtype == kEtherTypeVendorMme &&
+           (mmtype == kMmtypeChannelMonitorInd || mmtype == kMmtypeCoredumpInd || mmtype == kMmtypeAuthorizeInd);
+}
+
 long long MonotonicSeconds() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -75,9 +82,10 @@ void TFragmentationLayer::RunReceiveLoop() {
 
 TRxPacket TFragmentationLayer::TakeQueuedPacket() {
     std::lock_guard<std::mutex> lock(m_QueueMutex);
-    // Every post but the one that stops the thread follows a queued packet.
+    // Every post but the one that stops the thread follows a packet that
+    // made the queue longer; dropping to make room never shortens it.
     PLCMGMT_ASSERT(!m_Queue.empty());
-    TRxPacket packet(m_Queue.front());
+    TRxPacket packet(std::move(m_Queue.front().Packet));
     m_Queue.pop_front();
     return packet;
 }
@@ -199,15 +207,77 @@ void TFragmentationLayer::Transmit(TTxPacket& packet) {
 void TFragmentationLayer::Handle_Receive(TRxPacket& packet) {
     TWireReader header(packet);
     header.Skip(1);  // MMV
+    const unsigned short mmtype = header.ReadU16Le();
     // Discovery replies are collected by discovery itself, not by the stack.
     // A packet too short to tell is queued and dropped by the receive thread.
-    if (header.ReadU16Le() == kMmtypeDiscoveryCnf)
+    if (header.Ok() && mmtype == kMmtypeDiscoveryCnf)
         return;
+    const bool isIndication = header.Ok() && IsIndicationType(packet.MTYPE(), mmtype);
+    if (isIndication && IsFromUnknownStation(packet, mmtype)) {
+        std::lock_guard<std::mutex> lock(m_QueueMutex);
+        ++m_QueueCounters.DroppedUnknownStation;
+        return;
+    }
+    bool isQueueLonger = false;
     {
         std::lock_guard<std::mutex> lock(m_QueueMutex);
-        m_Queue.push_back(packet);
+        const size_t before = m_Queue.size();
+        if (MakeRoomFor(isIndication))
+            m_Queue.push_back({packet, isIndication});
+        isQueueLonger = m_Queue.size() > before;
     }
-    m_QueueSignal.wake_up();
+    if (isQueueLonger)
+        m_QueueSignal.wake_up();
+}
+
+bool TFragmentationLayer::MakeRoomFor(bool isIndication) {
+    if (m_Queue.size() < MAX_QUEUED_PACKETS)
+        return true;
+    ++m_QueueCounters.DroppedForRoom;
+    // Indications go first, oldest first: a confirmation that a transaction
+    // waits for must not be pushed out by a flood of them.
+    for (auto queued = m_Queue.begin(); queued != m_Queue.end(); ++queued)
+        if (queued->IsIndication) {
+            m_Queue.erase(queued);
+            return true;
+        }
+    if (isIndication)
+        return false;
+    m_Queue.pop_front();
+    return true;
+}
+
+bool TFragmentationLayer::IsFromUnknownStation(const TRxPacket& packet, unsigned short mmtype) const {
+    // Only these two are taken from any station further down; every other
+    // packet has already been checked against the selected station.
+    if (mmtype != kMmtypeChannelMonitorInd && mmtype != kMmtypeCoredumpInd)
+        return false;
+    std::array<unsigned char, 6> source{};
+    std::copy(packet.GetSrcMAC(), packet.GetSrcMAC() + source.size(), source.begin());
+    std::lock_guard<std::mutex> lock(m_StationsMutex);
+    return m_IsIndicationSourceRestricted && m_KnownStations.count(source) == 0;
+}
+
+void TFragmentationLayer::RestrictIndicationSources() {
+    std::lock_guard<std::mutex> lock(m_StationsMutex);
+    m_IsIndicationSourceRestricted = true;
+}
+
+void TFragmentationLayer::AddKnownStation(const unsigned char* mac) {
+    std::array<unsigned char, 6> station{};
+    std::copy(mac, mac + station.size(), station.begin());
+    std::lock_guard<std::mutex> lock(m_StationsMutex);
+    m_KnownStations.insert(station);
+}
+
+TFragmentationLayer::TReceiveQueueCounters TFragmentationLayer::ReceiveQueueCounters() const {
+    std::lock_guard<std::mutex> lock(m_QueueMutex);
+    return m_QueueCounters;
+}
+
+size_t TFragmentationLayer::QueuedPackets() const {
+    std::lock_guard<std::mutex> lock(m_QueueMutex);
+    return m_Queue.size();
 }
 
 bool TFragmentationLayer::CheckOUI(TRxPacket& packet) {

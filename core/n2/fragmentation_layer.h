@@ -5,9 +5,11 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -60,7 +62,32 @@ public:
     // is dropped here; senders ask FragmentsNeeded first and refuse it.
     void Transmit(TTxPacket& packet) override;
     // Capture threads: queues a copy of the packet for the receive thread.
+    // The queue holds at most MAX_QUEUED_PACKETS; when it is full the oldest
+    // queued indication makes room (or, with none queued, an arriving
+    // indication is dropped), so a flood of indications never pushes out a
+    // confirmation. Only when the queue holds nothing but other packets does
+    // the oldest of them go. Every packet dropped is counted.
     void Handle_Receive(TRxPacket& packet) override;
+
+    // Captured frames are at most 1518 bytes long, so the count bounds the
+    // memory as well (about 1.5 MB): room for several seconds of the
+    // largest channel-monitor bursts, while a receive thread held up by a
+    // slow subscriber no longer lets the process grow without limit.
+    static constexpr size_t MAX_QUEUED_PACKETS = 1024;
+
+    // From now on channel-monitor and core-dump indications, which the raw
+    // device takes from any station, are queued only from the stations
+    // given to AddKnownStation. Until then (a layer used on its own) every
+    // source is accepted.
+    void RestrictIndicationSources();
+    void AddKnownStation(const unsigned char* mac);
+
+    struct TReceiveQueueCounters {
+        uint64_t DroppedForRoom = 0;           // pushed out of, or refused by, the full queue
+        uint64_t DroppedUnknownStation = 0;    // indications from a station nobody selected
+    };
+    TReceiveQueueCounters ReceiveQueueCounters() const;
+    size_t QueuedPackets() const;
     // Receive thread: strips and checks the management header of one packet
     // and passes it (or, after its last fragment, the reassembled message) up.
     // Packets too short for their header are dropped. Safe to call directly
@@ -118,10 +145,26 @@ private:
     std::map<TReassemblyKey, tS_FragmentData> m_ReassemblyMap;
     std::atomic<SecondsClock> m_Clock;
 
+    bool IsFromUnknownStation(const TRxPacket& packet, unsigned short mmtype) const;
+    // With m_QueueMutex held: false when the packet itself is dropped.
+    bool MakeRoomFor(bool isIndication);
+
     pthread_t m_Thread{};
-    std::deque<TRxPacket> m_Queue;
-    std::mutex m_QueueMutex;
-    TTimedWait m_QueueSignal;  // one post per queued packet, one more to stop
+    // Guarded by m_QueueMutex. The semaphore is posted once for every
+    // packet that makes the queue longer, so its count never exceeds the
+    // queue's length (plus the post that stops the thread).
+    struct TQueuedPacket {
+        TRxPacket Packet;
+        bool IsIndication;
+    };
+    std::deque<TQueuedPacket> m_Queue;
+    TReceiveQueueCounters m_QueueCounters;
+    mutable std::mutex m_QueueMutex;
+
+    mutable std::mutex m_StationsMutex;
+    bool m_IsIndicationSourceRestricted = false;
+    std::set<std::array<unsigned char, 6>> m_KnownStations;
+    TTimedWait m_QueueSignal;  // one post per packet that made the queue longer, one more to stop
 
     static TFragmentationLayer* m_Instance;
 };

@@ -2,6 +2,7 @@
 
 #include <openssl/rand.h>
 
+#include <chrono>
 #include <vector>
 
 #include "n2/crc32.h"
@@ -109,7 +110,7 @@ void TL2Layer::Transmit(TTxPacket& request) {
         Padding(request);
 
     const unsigned int attempts = request.GetRetries() & 0xFF;
-    for (unsigned int left = attempts; left > 0; --left) {
+    for (unsigned int left = attempts; left > 0 && !IsAborted(); --left) {
         PLCMGMT_TRACE("<TL2Layer::%s> Sending REQ primitive: retries:%d mmtype:%.4x msg_id is '%d' ", __func__,
                       static_cast<int>(left), request.MMTYPE(), msgId);
         // The layers below add their headers (and a fresh IV) to a copy.
@@ -122,6 +123,19 @@ void TL2Layer::Transmit(TTxPacket& request) {
             break;
     }
     EndTransaction();
+}
+
+void TL2Layer::AbortTransactions() {
+    std::lock_guard<std::mutex> lock(m_TransactionMutex);
+    m_Aborted = true;
+    // Ends the wait of a transaction in progress; EndTransaction takes back
+    // a post that nobody waited for.
+    m_ResponseSignal.wake_up();
+}
+
+bool TL2Layer::IsAborted() {
+    std::lock_guard<std::mutex> lock(m_TransactionMutex);
+    return m_Aborted;
 }
 
 unsigned char TL2Layer::BeginTransaction(unsigned short requestMmtype, unsigned short requestMtype) {
@@ -258,11 +272,12 @@ bool TL2Layer::Handle_EncryptedPayload(TRxPacket& packet, unsigned char& msgId) 
 
     if (computedCrc == receivedCrc)
         return true;
-    // Indications are accepted anyway: nothing waits for them that a
-    // retransmission could repair.
+    // A corrupted (or forged) indication is dropped, not delivered: its
+    // subscribers would take the damaged bytes for the adapter's data.
+    // Nothing waits for it, so the transaction in progress is left alone.
     if (isINDpkt(packet)) {
-        PLCMGMT_TRACE("<TL2Layer::%s> indication with bad CRC accepted", __func__);
-        return true;
+        PLCMGMT_TRACE("<TL2Layer::%s> indication of mmtype %.4x with bad CRC dropped", __func__, packet.MMTYPE());
+        return false;
     }
     PLCMGMT_TRACE("<TL2Layer::%s> BAD_CRC_NOT_IND", __func__);
     std::lock_guard<std::mutex> lock(m_TransactionMutex);
@@ -383,17 +398,22 @@ void TL2Layer::SubscribeRich(TRichIndicationCallback callback) {
         AddSubscription({kMmtypeChannelMonitorInd, nullptr, callback});
 }
 
-void TL2Layer::Unsubscribe(TIndicationCallback callback) {
+bool TL2Layer::Unsubscribe(TIndicationCallback callback) {
     // A null callback would match every rich subscription.
     if (callback == nullptr)
-        return;
-    RemoveSubscriptions([callback](const tS_CArray_IND_subscription& s) { return s.Callback == callback; });
+        return true;
+    return RemoveSubscriptions([callback](const tS_CArray_IND_subscription& s) { return s.Callback == callback; });
 }
 
-void TL2Layer::UnsubscribeRich(TRichIndicationCallback callback) {
+bool TL2Layer::UnsubscribeRich(TRichIndicationCallback callback) {
     if (callback == nullptr)
-        return;
-    RemoveSubscriptions([callback](const tS_CArray_IND_subscription& s) { return s.RichCallback == callback; });
+        return true;
+    return RemoveSubscriptions(
+        [callback](const tS_CArray_IND_subscription& s) { return s.RichCallback == callback; });
+}
+
+bool TL2Layer::IsDispatchingOnThisThread() {
+    return t_IsDispatching;
 }
 
 void TL2Layer::AddSubscription(const tS_CArray_IND_subscription& subscription) {
@@ -402,17 +422,23 @@ void TL2Layer::AddSubscription(const tS_CArray_IND_subscription& subscription) {
 }
 
 template <typename Predicate>
-void TL2Layer::RemoveSubscriptions(Predicate isToBeRemoved) {
+bool TL2Layer::RemoveSubscriptions(Predicate isToBeRemoved) {
     std::unique_lock<std::mutex> lock(m_SubscriptionMutex);
     m_Subscriptions.remove_if([&](const TSubscriptionEntry& entry) { return isToBeRemoved(entry.Subscription); });
     // From inside a callback the running dispatch is this thread's own; it
     // looks every entry up before calling it, so it skips the removed ones.
     if (t_IsDispatching)
-        return;
+        return true;
     // A dispatch that started before the removal may be inside the callback
-    // right now: wait for it, but not for dispatches that start later.
+    // right now: wait for it, but not for dispatches that start later, and
+    // not for ever: the packet it delivers belongs to the dispatch, not to
+    // us, so giving up leaves nothing dangling on our side.
     const uint64_t removedBefore = m_NextDispatchTicket;
-    m_DispatchFinished.wait(lock, [&] {
+    const bool finished = m_DispatchFinished.wait_for(lock, std::chrono::milliseconds(UNSUBSCRIBE_WAIT_MS), [&] {
         return m_RunningDispatches.empty() || *m_RunningDispatches.begin() >= removedBefore;
     });
+    if (!finished)
+        PLCMGMT_TRACE("<TL2Layer::%s> a callback still runs after %u ms: no longer waited for", __func__,
+                      UNSUBSCRIBE_WAIT_MS);
+    return finished;
 }

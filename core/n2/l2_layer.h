@@ -26,7 +26,8 @@ PLCMGMT_API bool SetErrorCNFStruct(tS_APL2C_ERROR_CNF* cnf, const TRxPacket& err
 // transaction at a time. Handle_Receive runs on the receive thread of the
 // layer below (serialised by the receive mutex) and so do the callbacks.
 // Subscribe and Unsubscribe may be called from any thread, also from inside
-// a callback.
+// a callback. AbortTransactions may be called from any thread while a
+// transaction runs.
 class PLCMGMT_API TL2Layer : public IProtocolLayer {
 public:
     using TIndicationCallback = void (*)(unsigned char* data, unsigned short len);
@@ -58,6 +59,11 @@ public:
     void Transmit(TTxPacket& request) override;
     void Handle_Receive(TRxPacket& packet) override;
 
+    // Ends the transaction in progress at once, and every later one before
+    // it sends anything, as failed (no confirmation): the layer is about to
+    // be destroyed and no caller may stay inside it. Irreversible.
+    void AbortTransactions();
+
     // The outcome of the last transaction: true with the confirmation or the
     // error confirmation in out; false when none arrived (out then holds
     // nothing the caller may read).
@@ -84,11 +90,21 @@ public:
     void Subscribe(TIndicationCallback callback, unsigned short mmtype);
     // Rich subscriptions exist for channel-monitor indications only.
     void SubscribeRich(TRichIndicationCallback callback);
-    // Remove every subscription of the callback. When they return, the
-    // callback is not running on another thread and will not be called
-    // again; called from inside a callback they do not wait for it.
-    void Unsubscribe(TIndicationCallback callback);
-    void UnsubscribeRich(TRichIndicationCallback callback);
+    // Remove every subscription of the callback; it is not called again for
+    // indications that arrive later. A call of it that is running on
+    // another thread is waited for, but at most UNSUBSCRIBE_WAIT_MS: a
+    // callback that blocks (on a full pipe, say) must not hang the caller.
+    // True when every dispatch that was under way at the removal has ended;
+    // false when one still runs after the limit (it may be inside this very
+    // callback: whatever the callback uses must then stay valid until it
+    // returns). Called from inside a callback they do not wait for it and
+    // return true.
+    bool Unsubscribe(TIndicationCallback callback);
+    bool UnsubscribeRich(TRichIndicationCallback callback);
+    static constexpr unsigned int UNSUBSCRIBE_WAIT_MS = 1000;
+
+    // True on the thread that is running subscriber callbacks right now.
+    static bool IsDispatchingOnThisThread();
 
 private:
     TL2Layer();
@@ -102,6 +118,7 @@ private:
 
     unsigned char BeginTransaction(unsigned short requestMmtype, unsigned short requestMtype);
     bool HasTransactionSucceeded();
+    bool IsAborted();
     void EndTransaction();
     bool ReadMessageId(TRxPacket& packet, unsigned char& msgId);
     void ClassifyConfirmation(TRxPacket& packet, unsigned char msgId);
@@ -109,7 +126,7 @@ private:
     void RejectResponse(int state);
     void AddSubscription(const tS_CArray_IND_subscription& subscription);
     template <typename Predicate>
-    void RemoveSubscriptions(Predicate isToBeRemoved);
+    bool RemoveSubscriptions(Predicate isToBeRemoved);
     bool FindSubscription(uint64_t serial, tS_CArray_IND_subscription& out);
 
     TTimedWait m_ResponseSignal;
@@ -126,6 +143,8 @@ private:
     // True while a transaction waits and no confirmation has decided it:
     // only then may a received packet change its state.
     bool m_AwaitingConfirmation = false;
+    // Set by AbortTransactions: no transaction sends or waits any more.
+    bool m_Aborted = false;
 
     // Held for the whole of Handle_Receive, callbacks included.
     std::mutex m_ReceiveMutex;

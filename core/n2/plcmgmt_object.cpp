@@ -1,6 +1,8 @@
 #include "n2/plcmgmt_object.h"
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 #include "n2/channel_mon_fragment_layer.h"
 #include "n2/encryption_layer.h"
@@ -23,12 +25,89 @@ std::string MacTextOf(const t_NIC& nic) {
 
 PlcmgmtObject* PlcmgmtObject::instance = nullptr;
 
+namespace {
+
+// Who uses the driver object: the gate between the calls of the C interface
+// and Close. Building happens under the mutex, destroying outside it but
+// only while no one holds a use and new holders wait.
+struct TDriverObjectGate {
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    unsigned int Users = 0;
+    bool IsClosing = false;
+};
+
+TDriverObjectGate& Gate() {
+    static TDriverObjectGate gate;
+    return gate;
+}
+
+// Uses this thread holds: a nested use must not wait for a Close that
+// waits for the outer one.
+thread_local unsigned int t_UsesHeld = 0;
+
+}  // namespace
+
 PlcmgmtObject* PlcmgmtObject::GetInstance(const char* adapter) {
     return TSingletonAccess::GetOrCreateThrowing(instance, adapter);
 }
 
 void PlcmgmtObject::Destroy() {
     TSingletonAccess::Destroy(instance);
+}
+
+void PlcmgmtObject::Close() {
+    // From a callback Close would wait for the thread it runs on.
+    if (TL2Layer::IsDispatchingOnThisThread()) {
+        PLCMGMT_TRACE("PlcmgmtObject::%s() refused inside a subscriber callback", __func__);
+        return;
+    }
+    TDriverObjectGate& gate = Gate();
+    std::unique_lock<std::mutex> lock(gate.Mutex);
+    gate.Changed.wait(lock, [&] { return !gate.IsClosing; });
+    gate.IsClosing = true;
+    // The object cannot go away meanwhile: only a Close destroys it.
+    if (instance != nullptr && instance->m_L2Layer != nullptr)
+        instance->m_L2Layer->AbortTransactions();
+    gate.Changed.wait(lock, [&] { return gate.Users == 0; });
+    // Destroying joins the receive thread; a callback on it may want the
+    // gate (to unsubscribe) and must find it unlocked.
+    lock.unlock();
+    Destroy();
+    DestroyLayers();
+    lock.lock();
+    gate.IsClosing = false;
+    gate.Changed.notify_all();
+}
+
+TDriverObjectUse::TDriverObjectUse(const char* adapter) {
+    TDriverObjectGate& gate = Gate();
+    std::unique_lock<std::mutex> lock(gate.Mutex);
+    if (t_UsesHeld == 0) {
+        if (gate.IsClosing && TL2Layer::IsDispatchingOnThisThread())
+            throw TDriverObjectClosing();
+        gate.Changed.wait(lock, [&] { return !gate.IsClosing; });
+    }
+    try {
+        m_Object = PlcmgmtObject::GetInstance(adapter);
+    } catch (...) {
+        // Building stopped half-way: what was built must not stay for the
+        // next attempt. No one else holds a use of an object that does not
+        // exist yet.
+        PlcmgmtObject::Destroy();
+        PlcmgmtObject::DestroyLayers();
+        throw;
+    }
+    ++gate.Users;
+    ++t_UsesHeld;
+}
+
+TDriverObjectUse::~TDriverObjectUse() {
+    TDriverObjectGate& gate = Gate();
+    std::lock_guard<std::mutex> lock(gate.Mutex);
+    --gate.Users;
+    --t_UsesHeld;
+    gate.Changed.notify_all();
 }
 
 PlcmgmtObject::PlcmgmtObject(const char* adapter) {
@@ -64,6 +143,12 @@ void PlcmgmtObject::CreateStack(const char* adapter) {
     m_Stack->Add_Layer(m_ChannelMonFragmentLayer, TProtocolStack::ON_TOP, nullptr);
     m_Stack->Add_Layer(m_EncryptionLayer, TProtocolStack::ON_TOP, nullptr);
     m_Stack->Add_Layer(m_L2Layer, TProtocolStack::ON_TOP, nullptr);
+
+    // Channel-monitor and core-dump indications come from any station as far
+    // as the raw device is concerned; the stack takes them only from the
+    // stations this object was opened towards (OpenComm). A flood from
+    // elsewhere then never reaches the receive queue or a subscriber.
+    m_FragmentationLayer->RestrictIndicationSources();
 
     m_RawDevice->StartCaptures();
 }
@@ -118,6 +203,7 @@ bool PlcmgmtObject::OpenComm(const char* adapter, const char* dst, const char* d
     const TScopedWipe wipePassword(password);
     if (!m_EncryptionLayer->SetDPW(password, legacy))
         return false;
+    m_FragmentationLayer->AddKnownStation(station);
     // The raw device gets our own text of the parsed address.
     m_RawDevice->Start(adapter, FormatMacText(station).c_str());
     return true;
@@ -192,21 +278,21 @@ bool PlcmgmtObject::ExecTransaction(TTxPacket& request, TRxPacket& response) {
 }
 
 bool ExecTransaction(TTxPacket& request, TRxPacket& response) {
-    return PlcmgmtObject::GetInstance(nullptr)->ExecTransaction(request, response);
+    return TDriverObjectUse()->ExecTransaction(request, response);
 }
 
 void Subscribe(TL2Layer::TIndicationCallback callback, unsigned short mmtype) {
-    PlcmgmtObject::GetInstance(nullptr)->Subscribe(callback, mmtype);
+    TDriverObjectUse()->Subscribe(callback, mmtype);
 }
 
 void Unsubscribe(TL2Layer::TIndicationCallback callback) {
-    PlcmgmtObject::GetInstance(nullptr)->Unsubscribe(callback);
+    TDriverObjectUse()->Unsubscribe(callback);
 }
 
 void SubscribeRich(TL2Layer::TRichIndicationCallback callback) {
-    PlcmgmtObject::GetInstance(nullptr)->SubscribeRich(callback);
+    TDriverObjectUse()->SubscribeRich(callback);
 }
 
 void UnsubscribeRich(TL2Layer::TRichIndicationCallback callback) {
-    PlcmgmtObject::GetInstance(nullptr)->UnsubscribeRich(callback);
+    TDriverObjectUse()->UnsubscribeRich(callback);
 }

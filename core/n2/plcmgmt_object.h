@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stdexcept>
 #include <string>
 
 #include "n2/export.h"
@@ -16,7 +17,8 @@ class TEncryptionLayer;
 // The library's driver object: builds the stack (from the wire upwards: raw
 // device, fragmentation, channel-monitor reassembly, encryption, L2), opens
 // communication with one adapter and one station, and runs transactions.
-// One per process; opened, used and closed from one thread.
+// One per process. The C interface reaches it only through TDriverObjectUse,
+// so that Close, from any thread, never destroys it under a call in progress.
 class PLCMGMT_API PlcmgmtObject : private Uncopyable {
 public:
     // Room for a capture device name and its terminating NUL.
@@ -28,8 +30,16 @@ public:
     // An allocation failure reaches the caller as std::bad_alloc.
     static PlcmgmtObject* GetInstance(const char* adapter);
     // Destroys the object and every layer, joining the library's threads.
-    // Safe twice.
+    // Safe twice. Only for a thread that knows no other one uses the object;
+    // the C interface calls Close.
     static void Destroy();
+    // Destroy for callers on any thread: the transaction in progress, if
+    // any, ends at once as failed; calls that use the object (holders of a
+    // TDriverObjectUse) are waited for, and new ones wait until Close is
+    // done (they then build a new object). A subscriber callback that is
+    // running is waited for too: it must return. Must not be called from a
+    // callback. Safe twice and from several threads at once.
+    static void Close();
 
     // Destroys every layer of the stack there is, in teardown order; also
     // those a driver object left behind when building it failed half-way.
@@ -91,7 +101,31 @@ private:
     static PlcmgmtObject* instance;
 };
 
-// The commands' way to the L2 layer, through PlcmgmtObject::GetInstance(nullptr).
+// Holds the driver object in use for one call of the C interface, building
+// it first (as PlcmgmtObject::GetInstance(adapter) does) when there is none.
+// PlcmgmtObject::Close waits until every holder has let go. A thread may
+// hold several at once (a command inside an open call). On the thread that
+// runs subscriber callbacks, while a Close is in progress, the constructor
+// throws TDriverObjectClosing instead of waiting: Close may be joining that
+// very thread. Building failures (std::bad_alloc, thread start-up) are
+// thrown after every layer built so far has been destroyed again.
+class TDriverObjectUse : private Uncopyable {
+public:
+    explicit TDriverObjectUse(const char* adapter = nullptr);
+    ~TDriverObjectUse();
+
+    PlcmgmtObject* Get() const { return m_Object; }
+    PlcmgmtObject* operator->() const { return m_Object; }
+
+private:
+    PlcmgmtObject* m_Object = nullptr;
+};
+
+struct TDriverObjectClosing : std::runtime_error {
+    TDriverObjectClosing() : std::runtime_error("the driver object is being closed") {}
+};
+
+// The commands' way to the L2 layer, each through a TDriverObjectUse.
 PLCMGMT_API bool ExecTransaction(TTxPacket& request, TRxPacket& response);
 PLCMGMT_API void Subscribe(TL2Layer::TIndicationCallback callback, unsigned short mmtype);
 PLCMGMT_API void Unsubscribe(TL2Layer::TIndicationCallback callback);

@@ -62,8 +62,12 @@ PLCMGMT_EXPORT void Exec_APCHANNEL_MONITOR_SNIFFER(uint8_t monitor_byte, uint32_
 /* Indication callbacks run on the library's receive thread with the
  * indication's payload, valid only during the call; they must not start a
  * command. The rich form also receives the 6-byte address of the adapter
- * that sent the indication. Unsubscribing removes every registration of the
- * callback; afterwards it is not running and will not be called again. */
+ * that sent the indication. Channel-monitor and core-dump indications are
+ * taken only from the adapters that an open function selected since the
+ * driver object was built. Unsubscribing removes every registration of the
+ * callback, which is not called again; a call of it that is running on
+ * another thread is waited for, up to one second: a callback still blocked
+ * after that may go on running after Unsubscribe returned. */
 PLCMGMT_EXPORT void Suscribe_APCHANNEL_MONITOR_IND(void (*callback)(unsigned char* data, unsigned short len));
 PLCMGMT_EXPORT void Unsubscribe_APCHANNEL_MONITOR_IND(void (*callback)(unsigned char* data, unsigned short len));
 PLCMGMT_EXPORT void Suscribe_Rich_APCHANNEL_MONITOR_IND(void (*callback)(unsigned char* data, unsigned short len,

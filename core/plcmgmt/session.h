@@ -3,7 +3,18 @@
  * CRC-32 and key derivation.
  *
  * MAC address texts at this interface are six upper-case two-digit
- * hexadecimal groups joined by ':' ("00:1F:84:10:00:01", 17 characters). */
+ * hexadecimal groups joined by ':' ("00:1F:84:10:00:01", 17 characters).
+ *
+ * Threads. One application thread drives the library: it opens, selects the
+ * target and runs the commands, one at a time. Two calls may come from any
+ * other thread at any time: plcmgmt_close (to end a session that a command
+ * is still waiting in) and the Unsubscribe functions of the indications.
+ * Indication callbacks run on a thread of the library; from inside one the
+ * Suscribe and Unsubscribe functions may be called, but no command and not
+ * plcmgmt_close (it is ignored there). The adapter list functions and the
+ * text, CRC and key helpers touch no shared state but the adapter table,
+ * which plcmgmt_findalldevs and the building of the driver object rescan:
+ * call those from the driving thread. */
 #ifndef PLCMGMT_SESSION_H
 #define PLCMGMT_SESSION_H
 
@@ -33,7 +44,12 @@ PLCMGMT_EXPORT PlcmgmtObject* plcmgmt_ini(void);
 PLCMGMT_EXPORT PlcmgmtObject* plcmgmt_ini_iface(const char* iface);
 
 /* Destroys the driver object and every layer, joining the library's threads.
- * Safe when nothing exists; the next plcmgmt_ini starts afresh. */
+ * Safe when nothing exists; the next plcmgmt_ini starts afresh. May be called
+ * from any thread (not from an indication callback): a command waiting for
+ * its confirmation on another thread ends at once with status 0, and calls in
+ * progress are waited for before anything is freed; calls that start
+ * meanwhile wait and then build a new driver object. An indication callback
+ * that is running is waited for: it must return. */
 PLCMGMT_EXPORT void plcmgmt_close(void);
 
 /* ---- Choosing the target adapter -------------------------------------- */

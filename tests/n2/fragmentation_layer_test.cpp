@@ -492,4 +492,160 @@ TEST_F(FragmentationLayerTest, DestroyJoinsTheThreadAndFreesQueuedPackets) {
     EXPECT_EQ(m_Above.Received().size(), delivered);  // nothing runs after Destroy
 }
 
+// Stands above the layer and holds the receive thread inside the first
+// packet until released, as a subscriber that blocks does.
+class TBlockingLayer : public IProtocolLayer {
+public:
+    void Transmit(TTxPacket&) override {}
+    void Handle_Receive(TRxPacket& packet) override {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Received.push_back(packet);
+        m_Changed.notify_all();
+        m_Changed.wait(lock, [&] { return m_IsReleased; });
+    }
+    bool WaitForReceived(size_t count) {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        return m_Changed.wait_for(lock, 5s, [&] { return m_Received.size() >= count; });
+    }
+    void Release() {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_IsReleased = true;
+        m_Changed.notify_all();
+    }
+    std::vector<TRxPacket> Received() {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Received;
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    bool m_IsReleased = false;
+    std::vector<TRxPacket> m_Received;
+};
+
+// A single-frame vendor message whose body is the number n (LE, 2 octets).
+Bytes NumberedFrame(unsigned short mmtype, unsigned int n) {
+    return {0x89, 0x12, 0x02,                                                          // MMV
+            static_cast<unsigned char>(mmtype), static_cast<unsigned char>(mmtype >> 8),  // MMTYPE
+            0x00, 0x00,                                                                // not fragmented
+            0x00, 0x1F, 0x84,                                                          // OUI
+            static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8)};
+}
+
+unsigned int NumberIn(const TRxPacket& packet) {
+    return packet.size() == 2 ? packet[0] | packet[1] << 8 : 0xFFFFFFFF;
+}
+
+class FragmentationQueueTest : public FragmentationLayerTest {
+protected:
+    void SetUp() override {
+        FragmentationLayerTest::SetUp();
+        m_Layer->Set_Upper_Layer(&m_Blocker);
+        // The receive thread takes the first packet and stays inside it.
+        Queue(0xA05D, 0);
+        EXPECT_TRUE(m_Blocker.WaitForReceived(1));
+    }
+    void TearDown() override {
+        m_Blocker.Release();
+        FragmentationLayerTest::TearDown();
+    }
+    void Queue(unsigned short mmtype, unsigned int n, const unsigned char* source = kStationMac) {
+        TRxPacket packet = Received(NumberedFrame(mmtype, n), source);
+        m_Layer->Handle_Receive(packet);
+    }
+    // What the receive thread passed up after the first packet, once it
+    // has drained the queue.
+    std::vector<TRxPacket> ReleaseAndDrain(size_t expected) {
+        m_Blocker.Release();
+        EXPECT_TRUE(m_Blocker.WaitForReceived(1 + expected));
+        std::vector<TRxPacket> up = m_Blocker.Received();
+        up.erase(up.begin());
+        return up;
+    }
+
+    TBlockingLayer m_Blocker;
+};
+
+TEST_F(FragmentationQueueTest, AFloodOfIndicationsPushesOutOnlyTheOldestIndications) {
+    const unsigned int limit = TFragmentationLayer::MAX_QUEUED_PACKETS;
+    const unsigned int flood = limit + 100;
+    Queue(0xA019, 1);  // a confirmation queued before the flood
+    for (unsigned int i = 0; i < flood; ++i)
+        Queue(kMmtypeChannelMonitorInd, 1000 + i);
+    Queue(0xA01D, 2);  // and one after it
+    EXPECT_EQ(m_Layer->QueuedPackets(), limit);
+    // 101 indications made room for later ones, one for the confirmation.
+    EXPECT_EQ(m_Layer->ReceiveQueueCounters().DroppedForRoom, 102u);
+
+    const std::vector<TRxPacket> up = ReleaseAndDrain(limit);
+    ASSERT_EQ(up.size(), limit);
+    EXPECT_EQ(up.front().MMTYPE(), 0xA019);
+    EXPECT_EQ(up.back().MMTYPE(), 0xA01D);
+    // The newest indications stay, in arrival order.
+    for (size_t i = 1; i + 1 < up.size(); ++i) {
+        ASSERT_EQ(up[i].MMTYPE(), kMmtypeChannelMonitorInd) << "at " << i;
+        ASSERT_EQ(NumberIn(up[i]), 1000 + flood - (limit - 2) + (i - 1)) << "at " << i;
+    }
+}
+
+TEST_F(FragmentationQueueTest, AQueueFullOfOtherPacketsRefusesIndicationsAndDropsItsOldest) {
+    const unsigned int limit = TFragmentationLayer::MAX_QUEUED_PACKETS;
+    for (unsigned int i = 0; i < limit; ++i)
+        Queue(0xA019, i);
+    Queue(kMmtypeCoredumpInd, 0xBEEF);  // refused: no indication to push out
+    Queue(0xA019, limit);               // pushes out the oldest confirmation
+    EXPECT_EQ(m_Layer->ReceiveQueueCounters().DroppedForRoom, 2u);
+
+    const std::vector<TRxPacket> up = ReleaseAndDrain(limit);
+    ASSERT_EQ(up.size(), limit);
+    for (size_t i = 0; i < up.size(); ++i) {
+        ASSERT_EQ(up[i].MMTYPE(), 0xA019) << "at " << i;
+        ASSERT_EQ(NumberIn(up[i]), i + 1) << "at " << i;
+    }
+}
+
+TEST_F(FragmentationLayerTest, OnceRestrictedIndicationsComeOnlyFromKnownStations) {
+    struct Row {
+        const char* name;
+        unsigned short mmtype;
+        const unsigned char* source;
+        bool isPassedUp;
+    };
+    const Row rows[] = {
+        {"channel monitor from the known station", kMmtypeChannelMonitorInd, kStationMac, true},
+        {"channel monitor from another station", kMmtypeChannelMonitorInd, kOtherStationMac, false},
+        {"core dump from another station", kMmtypeCoredumpInd, kOtherStationMac, false},
+        {"core dump from the known station", kMmtypeCoredumpInd, kStationMac, true},
+        // The raw device lets other packets through from the selected station
+        // only; this layer does not look at their source again.
+        {"confirmation from another station", 0xA019, kOtherStationMac, true},
+    };
+    TRxPacket before = Received(NumberedFrame(kMmtypeChannelMonitorInd, 7), kOtherStationMac);
+    m_Layer->Handle_Receive(before);  // not restricted yet: taken from anyone
+    ASSERT_TRUE(m_Above.WaitForReceived(1));
+    m_Above.Clear();
+
+    m_Layer->RestrictIndicationSources();
+    m_Layer->AddKnownStation(kStationMac);
+    uint64_t dropped = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TRxPacket packet = Received(NumberedFrame(row.mmtype, 7), row.source);
+        m_Layer->Handle_Receive(packet);
+        // A marker from the known station shows when the packet has been decided.
+        TRxPacket marker = Received(NumberedFrame(0xA05D, 8));
+        m_Layer->Handle_Receive(marker);
+        ASSERT_TRUE(m_Above.WaitForReceived(row.isPassedUp ? 2 : 1));
+        const std::vector<TRxPacket> up = m_Above.Received();
+        ASSERT_EQ(up.size(), row.isPassedUp ? 2u : 1u);
+        if (row.isPassedUp) {
+            EXPECT_EQ(up[0].MMTYPE(), row.mmtype);
+        }
+        dropped += row.isPassedUp ? 0 : 1;
+        EXPECT_EQ(m_Layer->ReceiveQueueCounters().DroppedUnknownStation, dropped);
+        m_Above.Clear();
+    }
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "n2/crc32.h"
+#include "support/callback_gate.h"
 
 namespace {
 
@@ -214,6 +215,17 @@ protected:
     bool Run(unsigned short mmtype, unsigned char mmv = kMmvClear) {
         TRxPacket ignored;
         return Run(mmtype, mmv, {}, ignored);
+    }
+
+    // True once count requests went down (gives up after five seconds).
+    bool WaitForSent(size_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (m_Lower.Sent().size() < count) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
     }
 
     TL2Layer* m_L2 = TL2Layer::GetInstance();
@@ -514,9 +526,8 @@ TEST_F(L2LayerTest, DispatchesIndicationsWithoutTheirLayerBytes) {
          MessageFrom(kMmtypeAuthorizeInd, kMmvClear, {0x07, 0xAA, 0xBB}), {"authorize"}, {0xAA, 0xBB}},
         {"protected authorize indication", MessageFrom(kMmtypeAuthorizeInd, kMmvProtected, Protected(0x07, {0xAA, 0xBB})),
          {"authorize"}, {0xAA, 0xBB}},
-        {"protected authorize indication with a bad CRC",
-         MessageFrom(kMmtypeAuthorizeInd, kMmvProtected, Protected(0x07, {0xAA, 0xBB}, true)), {"authorize"},
-         {0xAA, 0xBB}},
+        {"protected authorize indication with a bad CRC: dropped, its bytes are not the adapter's",
+         MessageFrom(kMmtypeAuthorizeInd, kMmvProtected, Protected(0x07, {0xAA, 0xBB}, true)), {}, {}},
         {"channel-monitor indication: two leading bytes removed, never decrypted",
          MessageFrom(kMmtypeChannelMonitorInd, kMmvProtected, {0x07, 0x00, 0xC1, 0xC2}),
          {"channel monitor", "channel monitor rich"}, {0xC1, 0xC2}},
@@ -592,43 +603,72 @@ TEST_F(L2LayerTest, UnsubscribingFromInsideACallbackTakesEffectAtOnce) {
     EXPECT_TRUE(WhoWasCalled().empty());
 }
 
-// A callback held inside until the test releases it.
-std::mutex g_GateMutex;
-std::condition_variable g_GateChanged;
-bool g_IsInside = false;
-bool g_IsReleased = false;
+plctest::CallbackGate g_Gate;
 
 void WaitAtTheGate(unsigned char* data, unsigned short len) {
-    std::unique_lock<std::mutex> lock(g_GateMutex);
-    g_IsInside = true;
-    g_GateChanged.notify_all();
-    g_GateChanged.wait(lock, [] { return g_IsReleased; });
+    g_Gate.HoldInside();
     Record("callback returned", data, len);
+}
+
+void DeliverCoredumpFrom(TL2Layer* l2) {
+    TRxPacket packet = MessageFrom(kMmtypeCoredumpInd, kMmvClear, {0x01});
+    l2->Handle_Receive(packet);
 }
 
 TEST_F(L2LayerTest, UnsubscribeWaitsForTheCallbackRunningOnAnotherThread) {
     m_L2->Subscribe(WaitAtTheGate, kMmtypeCoredumpInd);
-    std::thread receiver([this] {
-        TRxPacket packet = MessageFrom(kMmtypeCoredumpInd, kMmvClear, {0x01});
-        m_L2->Handle_Receive(packet);
-    });
-    {
-        std::unique_lock<std::mutex> lock(g_GateMutex);
-        g_GateChanged.wait(lock, [] { return g_IsInside; });
-    }
+    std::thread receiver(DeliverCoredumpFrom, m_L2);
+    ASSERT_TRUE(g_Gate.WaitUntilInside());
     std::thread unsubscriber([this] {
         m_L2->Unsubscribe(WaitAtTheGate);
         Record("unsubscribe returned", nullptr, 0);
     });
     std::this_thread::sleep_for(20ms);  // give a wrong Unsubscribe the chance to return early
-    {
-        std::lock_guard<std::mutex> lock(g_GateMutex);
-        g_IsReleased = true;
-    }
-    g_GateChanged.notify_all();
+    g_Gate.Release();
     receiver.join();
     unsubscriber.join();
     EXPECT_EQ(WhoWasCalled(), (std::vector<std::string>{"callback returned", "unsubscribe returned"}));
+}
+
+// A subscriber writing to a pipe that nobody reads.
+plctest::CallbackGate g_StuckGate;
+
+void StayStuck(unsigned char* data, unsigned short len) {
+    g_StuckGate.HoldInside();
+    Record("stuck callback returned", data, len);
+}
+
+TEST_F(L2LayerTest, UnsubscribeGivesUpOnACallbackThatDoesNotReturn) {
+    m_L2->Subscribe(StayStuck, kMmtypeCoredumpInd);
+    m_L2->Subscribe(OnSecond, kMmtypeCoredumpInd);
+    std::thread receiver(DeliverCoredumpFrom, m_L2);
+    ASSERT_TRUE(g_StuckGate.WaitUntilInside());
+    // Returns although the callback is still inside, and says so.
+    EXPECT_FALSE(m_L2->Unsubscribe(StayStuck));
+    EXPECT_TRUE(WhoWasCalled().empty());
+    // A later subscription of the same dispatch is not waited for either.
+    EXPECT_FALSE(m_L2->Unsubscribe(OnSecond));
+    g_StuckGate.Release();
+    receiver.join();
+    // The dispatch that was under way skips the removed subscription.
+    EXPECT_EQ(WhoWasCalled(), (std::vector<std::string>{"stuck callback returned"}));
+    TRxPacket later = MessageFrom(kMmtypeCoredumpInd, kMmvClear, {0x02});
+    m_L2->Handle_Receive(later);
+    EXPECT_TRUE(WhoWasCalled().empty());
+    EXPECT_TRUE(m_L2->Unsubscribe(StayStuck));  // nothing runs: nothing to wait for
+}
+
+TEST_F(L2LayerTest, AbortEndsTheTransactionInProgressAndSendsNoMore) {
+    std::thread caller([this] { EXPECT_FALSE(Run(kLongRequest)); });
+    ASSERT_TRUE(WaitForSent(1));
+    // Without the abort the caller would wait 2 x 10 s.
+    m_L2->AbortTransactions();
+    caller.join();
+    EXPECT_EQ(m_Lower.Sent().size(), 1u);
+
+    // Later transactions fail before sending.
+    EXPECT_FALSE(Run(kLongRequest));
+    EXPECT_EQ(m_Lower.Sent().size(), 1u);
 }
 
 std::atomic<int> g_SubscribedCalls{0};

@@ -2,21 +2,30 @@
 // pair between the library and plcsim, which decodes every request on its
 // own and logs what it saw.
 #include <dirent.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
+#include "n2/fragmentation_layer.h"
 #include "n2/l2_layer.h"
 #include "n2/plcmgmt_object.h"
+#include "plcmgmt.h"
 #include "support/pcap_file.h"
+#include "support/callback_gate.h"
 #include "support/monitor_recorder.h"
 #include "support/sim_session.h"
+#include "support/station_socket.h"
 
 namespace {
 
@@ -275,6 +284,151 @@ TEST(PlcmgmtObjectSimTest, FragmentedChannelMonitorIndicationsAreReassembledAndU
         EXPECT_EQ(std::count(data.begin(), data.end(), 0xEE), 0) << "a gap byte survived";
         EXPECT_EQ(monitor.sources[i], std::vector<uint8_t>(target, target + 6));
     }
+}
+
+// Under AddressSanitizer freed blocks stay in quarantine, so the resident
+// size follows what was ever allocated rather than what is still held.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kIsResidentSizeTelling = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kIsResidentSizeTelling = false;
+#else
+constexpr bool kIsResidentSizeTelling = true;
+#endif
+#else
+constexpr bool kIsResidentSizeTelling = true;
+#endif
+
+// Resident memory of this process in kB, from /proc/self/statm.
+long ResidentKb() {
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// A channel-monitor indication as the sending station puts it on the wire:
+// 1514 bytes, the largest single frame.
+std::vector<unsigned char> FloodFrame(const std::string& hostMac, const unsigned char* source) {
+    std::vector<unsigned char> frame(6);
+    plcmgmt_ConvertMACAddress(hostMac.c_str(), frame.data());  // to the host
+    frame.insert(frame.end(), source, source + 6);                // from the station
+    const unsigned char header[] = {
+        0x89, 0x12,        // vendor management frame
+        0x02,              // MMV
+        0x42, 0xA0,        // channel-monitor indication
+        0x00, 0x00,        // not fragmented
+        0x00, 0x1F, 0x84,  // OUI
+    };
+    frame.insert(frame.end(), std::begin(header), std::end(header));
+    frame.resize(1514, 0x5A);
+    return frame;
+}
+
+// A subscriber that does not return until released: it writes to a pipe
+// that nobody reads.
+plctest::CallbackGate g_Blocked;
+
+void BlockUntilReleased(unsigned char*, unsigned short) {
+    g_Blocked.HoldInside();
+}
+
+// The monitor scenario's adapter, opened, and a socket beside plcsim that
+// plays that adapter (or a stranger) sending indications by hand.
+class HandSentIndicationTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_Session.Open(kMonitored, SimSession::kDefaultDevicePassword, 2)); }
+
+    // A full-size channel-monitor indication from source to the host.
+    std::vector<unsigned char> IndicationFrom(const unsigned char* source) const {
+        return FloodFrame(m_Session.HostMac(), source);
+    }
+
+    static constexpr const char* kMonitored = "02:00:00:00:01:01";
+    static constexpr unsigned char kKnown[6] = {0x02, 0x00, 0x00, 0x00, 0x01, 0x01};
+    static constexpr unsigned char kUnknown[6] = {0x02, 0x00, 0x00, 0x00, 0x09, 0x09};
+
+    SimSession m_Session{"monitor.json"};
+    const plctest::StationSocket m_Station{m_Session.Network().Network().SimNamespace(),
+                                           m_Session.Network().Network().SimInterface()};
+};
+
+TEST_F(HandSentIndicationTest, AFloodBehindABlockedSubscriberKeepsTheProcessSmall) {
+    const plctest::StationSocket& station = m_Station;
+    const std::vector<unsigned char> fromKnown = IndicationFrom(kKnown);
+    const std::vector<unsigned char> fromUnknown = IndicationFrom(kUnknown);
+    TFragmentationLayer* queue = TFragmentationLayer::GetInstance();
+
+    Subscribe(BlockUntilReleased, kMmtypeChannelMonitorInd);
+    station.Send(fromKnown);
+    ASSERT_TRUE(g_Blocked.WaitUntilInside());
+
+    // Some 60 MB of indications; an unbounded queue would keep all of those
+    // from the known station that the capture sees.
+    constexpr int kFrames = 20000;
+    const long before = ResidentKb();
+    for (int i = 0; i < kFrames; ++i) {
+        station.Send(fromUnknown);
+        station.Send(fromKnown);
+        // Paced a little, so that the capture buffer loses fewer of them.
+        if (i % 64 == 63)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Until the capture thread has handed on what it got (it may lose some
+    // frames to a full capture buffer, never queue more).
+    uint64_t handled = 0;
+    for (int idle = 0; idle < 10;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const TFragmentationLayer::TReceiveQueueCounters counters = queue->ReceiveQueueCounters();
+        const uint64_t now = counters.DroppedForRoom + counters.DroppedUnknownStation + queue->QueuedPackets();
+        idle = now == handled ? idle + 1 : 0;
+        handled = now;
+    }
+    const long after = ResidentKb();
+    const TFragmentationLayer::TReceiveQueueCounters counters = queue->ReceiveQueueCounters();
+    std::printf("flood of %d frames behind a blocked subscriber: resident %ld kB before, %ld kB after; "
+                "%zu queued, %llu dropped for room, %llu from an unknown station\n",
+                2 * kFrames, before, after, queue->QueuedPackets(),
+                static_cast<unsigned long long>(counters.DroppedForRoom),
+                static_cast<unsigned long long>(counters.DroppedUnknownStation));
+    EXPECT_LE(queue->QueuedPackets(), TFragmentationLayer::MAX_QUEUED_PACKETS);
+    EXPECT_GT(counters.DroppedUnknownStation, 0u);
+    EXPECT_GT(counters.DroppedForRoom, 0u);
+    // The bound allows some 1.5 MB of queued frames; the rest is slack.
+    if (kIsResidentSizeTelling) {
+        EXPECT_LT(after - before, 8 * 1024);
+    }
+
+    g_Blocked.Release();
+    Unsubscribe(BlockUntilReleased);
+}
+
+// Held inside until released, then calls back into the library the way a
+// subscriber that stops itself does.
+plctest::CallbackGate g_Caller;
+
+void UnsubscribeAndCloseWhenReleased(unsigned char*, unsigned short) {
+    g_Caller.HoldInside();
+    Unsubscribe_APCHANNEL_MONITOR_IND(UnsubscribeAndCloseWhenReleased);
+    plcmgmt_close();  // refused here: it would wait for this very thread
+}
+
+TEST_F(HandSentIndicationTest, ACallbackThatCallsInWhileTheLibraryClosesDoesNotHangIt) {
+    Suscribe_APCHANNEL_MONITOR_IND(UnsubscribeAndCloseWhenReleased);
+    m_Station.Send(IndicationFrom(kKnown));
+    ASSERT_TRUE(g_Caller.WaitUntilInside());
+    // Whether the close has begun or not when the callback calls in, both
+    // must end: the close waits for the callback, the callback must not wait
+    // for the close.
+    std::thread closer([] { plcmgmt_close(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    g_Caller.Release();
+    closer.join();
 }
 
 TEST(PlcmgmtObjectSimTest, CloseJoinsEveryThreadOfTheLibrary) {
