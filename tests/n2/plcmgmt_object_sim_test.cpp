@@ -66,6 +66,15 @@ size_t ThreadCount() {
     return count;
 }
 
+// pthread_join returns once the kernel has cleared the thread's id, which it
+// does before the thread has quite left /proc; on a busy machine the count
+// is given a moment to settle before it is compared.
+size_t ThreadCountSettledAt(size_t expected) {
+    for (int attempt = 0; attempt < 200 && ThreadCount() != expected; ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return ThreadCount();
+}
+
 std::vector<nlohmann::json> Events(SimSession& session, const std::string& kind) {
     std::vector<nlohmann::json> matching;
     for (const auto& event : session.Network().ReadLog())
@@ -439,7 +448,7 @@ TEST(PlcmgmtObjectSimTest, CloseJoinsEveryThreadOfTheLibrary) {
         ASSERT_EQ(Transact(kStationInfo), kStationInfo + 1);
         EXPECT_GT(ThreadCount(), before);
         PlcmgmtObject::Destroy();
-        EXPECT_EQ(ThreadCount(), before);
+        EXPECT_EQ(ThreadCountSettledAt(before), before);
         PlcmgmtObject::Destroy();  // twice is harmless
     }
 }
