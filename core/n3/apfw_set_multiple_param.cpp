@@ -73,6 +73,9 @@ std::optional<TOctetStream> EncodeSetMultipleParam(const tS_APFW_SET_MULTIPLE_PA
                       payloadOctets, kMaxSetParamPayloadOctets);
         return std::nullopt;
     }
+    // The count sent is the number of nodes sent, whatever the caller
+    // counted: a larger count would make the adapter take the padding of the
+    // frame for further nodes.
     TOctetStream payload;
     payload.push_back(static_cast<unsigned short>(nodes.size()));
     for (const tS_APFW_PARAM_NODE* node : nodes)
