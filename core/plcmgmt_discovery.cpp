@@ -21,7 +21,9 @@
 #include "n2/mac_address.h"
 #include "n2/protocol_packet.h"
 #include "n2/sniff_session.h"
+#include "n2/octet_stream.h"
 #include "n2/wire_reader.h"
+#include "n2/wire_writer.h"
 #include "plcmgmt/session.h"
 
 namespace {
@@ -30,20 +32,33 @@ using std::chrono::milliseconds;
 
 // The request frame: broadcast, MMV 1, a single unfragmented frame with the
 // vendor OUI, the marker 0x01 and a fixed 16-byte value the adapters look
-// for; the rest up to the Ethernet minimum is zero.
-constexpr std::array<unsigned char, PLCMGMT_DISCOVERY_FRAME_LENGTH> kDiscoveryRequestTemplate = {
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,  // destination: broadcast
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // source: the host adapter, filled in when sending
-    0x89, 0x12,                          // EtherType, big-endian
-    0x01,                                // MMV
-    0x70, 0xA0,                          // MMTYPE 0xA070, little-endian
-    0x00, 0x00,                          // fragment management: single frame
-    0x00, 0x1F, 0x84,                    // vendor OUI
-    0x01,                                // marker
-    0x5C, 0x1E, 0x88, 0x07, 0xD2, 0x4B, 0x90, 0x3A,  // fixed discovery value
-    0xE6, 0x71, 0x0F, 0xC4, 0x29, 0xB8, 0x63, 0x5D,
-    // 21 zero bytes
+// for; the rest up to the Ethernet minimum is zero. The source address is
+// filled in when sending.
+constexpr uint8_t kDiscoveryMmv = 0x01;
+constexpr uint16_t kMmtypeDiscoveryRequest = 0xA070;
+constexpr uint16_t kSingleFrame = 0x0000;  // fragment management
+constexpr unsigned char kVendorOui[3] = {0x00, 0x1F, 0x84};
+constexpr uint8_t kDiscoveryMarker = 0x01;
+constexpr unsigned char kDiscoveryValue[16] = {
+    0x5C, 0x1E, 0x88, 0x07, 0xD2, 0x4B, 0x90, 0x3A, 0xE6, 0x71, 0x0F, 0xC4, 0x29, 0xB8, 0x63, 0x5D,
 };
+
+TOctetStream EncodeDiscoveryRequest() {
+    TOctetStream frame;
+    TWireWriter out(frame, PLCMGMT_DISCOVERY_FRAME_LENGTH);
+    out.PutFill(0xFF, kMacOctets);  // destination: broadcast
+    out.PutFill(0x00, kMacOctets);  // source
+    out.PutU16Be(kEtherTypeVendorMme);
+    out.PutU8(kDiscoveryMmv);
+    out.PutU16Le(kMmtypeDiscoveryRequest);
+    out.PutU16Le(kSingleFrame);
+    out.PutBytes(kVendorOui, sizeof kVendorOui);
+    out.PutU8(kDiscoveryMarker);
+    out.PutBytes(kDiscoveryValue, sizeof kDiscoveryValue);
+    out.PutFill(0x00, PLCMGMT_DISCOVERY_FRAME_LENGTH - frame.size());
+    PLCMGMT_ASSERT(out.Ok());  // a fixed frame that fits by construction
+    return frame;
+}
 constexpr size_t kSourceAddressOffset = 6;
 
 // Where a reply's fields lie: after the destination address comes the
@@ -354,9 +369,10 @@ ts_corvo_node* plcmgmt_freediscoveryinfo(ts_corvo_node* list) {
 }
 
 int plcmgmt_init_discoverytxbuffer(unsigned char* buffer, uint16_t length) {
-    if (buffer == nullptr || length < kDiscoveryRequestTemplate.size())
+    if (buffer == nullptr || length < PLCMGMT_DISCOVERY_FRAME_LENGTH)
         return 0;
-    std::memcpy(buffer, kDiscoveryRequestTemplate.data(), kDiscoveryRequestTemplate.size());
+    const TOctetStream frame = EncodeDiscoveryRequest();
+    std::memcpy(buffer, frame.ptr(0), frame.size());
     return 1;
 }
 

@@ -3,14 +3,16 @@
 #include <cstdlib>
 
 #include "n2/log.h"
+#include "n2/wire_writer.h"
 #include "n3/answer_code.h"
 
 TOctetStream EncodeGetDebug(const tS_APFW_GET_DEBUG_REQ& req) {
     TOctetStream payload;
-    payload.push_back(static_cast<unsigned char>(req.debug_id));
+    TWireWriter out(payload);
+    out.PutU8(req.debug_id);
     if (req.arg_length != 0) {
-        payload.push_back(static_cast<unsigned char>(req.arg_length));
-        AppendBytes(payload, req.args, req.arg_length);
+        out.PutU8(req.arg_length);
+        out.PutBytes(req.args, req.arg_length);
     }
     return payload;
 }

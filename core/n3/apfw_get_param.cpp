@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "n2/log.h"
+#include "n2/wire_writer.h"
 #include "n3/answer_code.h"
 
 namespace {
@@ -40,7 +41,7 @@ uint32_t ReadValueLe(TWireReader& in, uint8_t widthOctets) {
 
 TOctetStream EncodeGetParam(uint16_t paramId) {
     TOctetStream payload;
-    payload.push_back(static_cast<unsigned short>(paramId));
+    TWireWriter(payload).PutU16Le(paramId);
     return payload;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "n2/log.h"
+#include "n2/wire_writer.h"
 #include "n3/answer_code.h"
 
 namespace {
@@ -97,8 +98,9 @@ uint16_t ReadU16LeShown(TWireReader& in, const TStatisticsPrinter& print, const 
 
 TOctetStream EncodeGetWindowPbbuffer() {
     TOctetStream payload;
-    payload.push_back(static_cast<unsigned char>(kPacketBufferDebugId));
-    payload.push_back(static_cast<unsigned char>(0x00));
+    TWireWriter out(payload);
+    out.PutU8(kPacketBufferDebugId);
+    out.PutU8(0x00);
     return payload;
 }
 
