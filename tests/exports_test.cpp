@@ -161,6 +161,7 @@ const char* const kCppOwners[] = {
     "SetErrorCNFStruct",
     "TTimedWait",
     "TWireReader",
+    "TWireWriter",
     "PlcmgmtObject",
     "ExecTransaction",
     "Subscribe",
