@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <chrono>
@@ -79,11 +80,8 @@ constexpr size_t kMacTextOctets = 18;
 // The next length bytes of in as a NUL-terminated text; the caller has
 // made sure they are there.
 char* ReadText(TWireReader& in, size_t length) {
-    char* text = static_cast<char*>(std::malloc(length + 1));
-    if (text == nullptr)
-        PLCMGMT_FATAL("bad_alloc");
-    in.ReadBytes(reinterpret_cast<unsigned char*>(text), length);
-    text[length] = '\0';
+    char* text = CopyCText(in.Current(), std::min(length, in.Remaining()));
+    in.Skip(length);
     return text;
 }
 
@@ -314,10 +312,6 @@ void send_broadcast(pcap* handle, const char* macText, unsigned char* buffer) {
         PLCMGMT_TRACE("Unable to send packet");
 }
 
-TDiscoveredNodes::~TDiscoveredNodes() {
-    plcmgmt_freediscoveryinfo(m_Head);
-}
-
 bool TDiscoveredNodes::Add(ts_corvo_node* node) {
     TNodeOwner owned(node);
     if (node == nullptr)
@@ -332,16 +326,12 @@ bool TDiscoveredNodes::Add(ts_corvo_node* node) {
         return false;
     }
     m_Known.insert(key);
-    node->next = nullptr;
-    *m_Tail = owned.release();
-    m_Tail = &node->next;
+    m_Nodes.Adopt(owned.release());
     return true;
 }
 
 ts_corvo_node* TDiscoveredNodes::Release() {
-    ts_corvo_node* head = m_Head;
-    m_Head = nullptr;
-    m_Tail = &m_Head;
+    ts_corvo_node* head = m_Nodes.Release();
     m_Known.clear();
     m_HasReportedBound = false;
     return head;

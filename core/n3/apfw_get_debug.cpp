@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "c_records.h"
 #include "n2/log.h"
 #include "n2/wire_writer.h"
 #include "n3/answer_code.h"
@@ -26,9 +27,7 @@ int DecodeGetDebugConfirmation(TWireReader& in, tS_APFW_GET_DEBUG_Result& result
         return PLCMGMT_STATUS_UNEXPECTED;
     if (dataLength != 0) {
         // The block goes to a C caller, who returns it through Free_APFW_GET_DEBUG_CNF.
-        auto* data = static_cast<uint8_t*>(std::malloc(dataLength));
-        if (data == nullptr)
-            PLCMGMT_FATAL("bad_alloc");
+        uint8_t* data = AllocateRecords<uint8_t>(dataLength).release();
         in.ReadBytes(data, dataLength);
         result.cnf.data = data;
     }

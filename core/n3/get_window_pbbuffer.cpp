@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "c_records.h"
 #include "n2/log.h"
 #include "n2/wire_writer.h"
 #include "n3/answer_code.h"
@@ -12,37 +13,15 @@ constexpr uint8_t kPacketBufferDebugId = 0x07;
 constexpr size_t kRxLinkOctets = 6;
 constexpr size_t kTxLinkOctets = 10;
 
-// Links go to a C caller, who returns them through Free_GET_WINDOW_PBBUFFER_CNF.
-template <typename Link>
-Link* AllocateLink() {
-    void* block = std::calloc(1, sizeof(Link));
-    if (block == nullptr)
-        PLCMGMT_FATAL("bad_alloc");
-    return static_cast<Link*>(block);
-}
-
-template <typename Link>
-void FreeLinks(Link*& first) {
-    while (first != nullptr) {
-        Link* next = first->next;
-        std::free(first);
-        first = next;
-    }
-}
-
-// Reads count links with readLink, appending them in payload order. The
-// caller has checked that the payload holds them.
+// Reads count links with readLink, in payload order, into a list for a C
+// caller, who returns it through Free_GET_WINDOW_PBBUFFER_CNF. The caller has
+// checked that the payload holds them.
 template <typename Link, typename ReadLink>
 Link* ReadLinks(TWireReader& in, uint8_t count, ReadLink readLink) {
-    Link* first = nullptr;
-    Link** tail = &first;
-    for (uint8_t i = 0; i < count; ++i) {
-        Link* link = AllocateLink<Link>();
-        readLink(in, *link);
-        *tail = link;
-        tail = &link->next;
-    }
-    return first;
+    TLinkedRecords<Link> links;
+    for (uint8_t i = 0; i < count; ++i)
+        readLink(in, links.Append());
+    return links.Release();
 }
 
 // Shows the statistics on out (none when null) as they are read: each value
@@ -137,7 +116,7 @@ int DecodeGetWindowPbbufferConfirmation(TWireReader& in, tS_GET_WINDOW_PBBUFFER_
     cnf.tcp_bidirdetected = ReadU8Shown(in, print, "\ntcp_bidirdetected  %d");
     cnf.num_tx_links = ReadU8Shown(in, print, "\nNum of active Tx links  %d");
     if (!in.Ok() || size_t{cnf.num_tx_links} * kTxLinkOctets > in.Remaining()) {
-        FreeLinks(cnf.rx_links);
+        FreeLinkedRecords(cnf.rx_links);
         return PLCMGMT_STATUS_UNEXPECTED;
     }
     cnf.tx_links = ReadLinks<tS_PBBUFFER_TX_LINK>(in, cnf.num_tx_links, [&](TWireReader& r, tS_PBBUFFER_TX_LINK& link) {
@@ -163,7 +142,7 @@ void Exec_GET_WINDOW_PBBUFFER(tS_GET_WINDOW_PBBUFFER_Result* result) {
 void Free_GET_WINDOW_PBBUFFER_CNF(tS_GET_WINDOW_PBBUFFER_CNF* cnf) {
     if (cnf == nullptr)
         return;
-    FreeLinks(cnf->rx_links);
-    FreeLinks(cnf->tx_links);
+    FreeLinkedRecords(cnf->rx_links);
+    FreeLinkedRecords(cnf->tx_links);
     *cnf = tS_GET_WINDOW_PBBUFFER_CNF{};
 }
