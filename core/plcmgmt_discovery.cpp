@@ -75,7 +75,7 @@ constexpr size_t kFragmentOuiAndMarkerOctets = 6;
 constexpr milliseconds kPassDuration{100};
 constexpr milliseconds kPassDurationByName{50};
 
-constexpr size_t kMacTextOctets = 18;
+constexpr size_t kMacTextOctets = PLCMGMT_MAC_TEXT_SIZE;
 
 // The next length bytes of in as a NUL-terminated text; the caller has
 // made sure they are there.
@@ -87,9 +87,8 @@ char* ReadText(TWireReader& in, size_t length) {
 
 void TraceNode(const char* function, const ts_corvo_node& node) {
     PLCMGMT_TRACE("%s(): Discovered Node:", function);
-    PLCMGMT_TRACE("%s(): mac %02X:%02X:%02X:%02X:%02X:%02X mmv %u node type %u info '%s'", function, node.mac[0],
-                  node.mac[1], node.mac[2], node.mac[3], node.mac[4], node.mac[5], node.mmv, node.node_type,
-                  node.info != nullptr ? node.info : "");
+    PLCMGMT_TRACE("%s(): mac %s mmv %u node type %u info '%s'", function, FormatMacText(node.mac).c_str(), node.mmv,
+                  node.node_type, node.info != nullptr ? node.info : "");
 }
 
 // Frees the compiled filter (libpcap keeps its own copy once installed).

@@ -36,6 +36,7 @@ const char* const kCInterface[] = {
     "checkMacAddrFormat",
     "ETHER_ATON",
     "convert_ascii_byte",
+    "plcmgmt_FormatMACAddress",
     "plcmgmt_CRC32",
     "plcmgmt_version",
     "plcmgmt_pcap_version",

@@ -4,13 +4,14 @@
 
 #include "n2/export.h"
 
-// Length of the text form of a MAC address, "%02X:%02X:%02X:%02X:%02X:%02X".
-inline constexpr unsigned int kMacTextLength = 17;
-inline constexpr unsigned int kMacOctets = 6;
-
-// checkMacAddrFormat, ETHER_ATON and convert_ascii_byte are part of the C
-// interface, declared in plcmgmt/mac_text.h.
+// checkMacAddrFormat, ETHER_ATON, convert_ascii_byte and
+// plcmgmt_FormatMACAddress are part of the C interface, declared in
+// plcmgmt/mac_text.h.
 #include "plcmgmt/mac_text.h"
+
+// Length of the text form of a MAC address, "%02X:%02X:%02X:%02X:%02X:%02X".
+inline constexpr unsigned int kMacTextLength = PLCMGMT_MAC_TEXT_SIZE - 1;
+inline constexpr unsigned int kMacOctets = 6;
 
 // The one way a caller's MAC text becomes an address: exactly six groups of
 // two hexadecimal digits (either case) joined by ':', 17 characters, nothing

@@ -1,6 +1,7 @@
-/* MAC address texts under their plain names. They are the same functions as
- * plcmgmt_checkMacAddrFormat and plcmgmt_ConvertMACAddress (session.h), kept
- * for callers written against the plain names. */
+/* MAC address texts. checkMacAddrFormat, ETHER_ATON and convert_ascii_byte
+ * are the same functions as plcmgmt_checkMacAddrFormat and
+ * plcmgmt_ConvertMACAddress (session.h), kept for callers written against
+ * the plain names. */
 #ifndef PLCMGMT_MAC_TEXT_H
 #define PLCMGMT_MAC_TEXT_H
 
@@ -24,6 +25,15 @@ PLCMGMT_EXPORT bool checkMacAddrFormat(const char* text);
  * short "0:1:2:3:4:5" passes checkMacAddrFormat but does not convert to
  * 00:01:02:03:04:05. */
 PLCMGMT_EXPORT void ETHER_ATON(const char* text, unsigned char* mac);
+
+/* Room for the text of an address, "%02X:%02X:%02X:%02X:%02X:%02X" and its
+ * terminator. */
+#define PLCMGMT_MAC_TEXT_SIZE 18
+
+/* Writes the 6 bytes at mac to out as upper-case text, two digits a byte
+ * joined by ':' (out holds PLCMGMT_MAC_TEXT_SIZE bytes). 1 when written, 0
+ * (out untouched) when either pointer is NULL. */
+PLCMGMT_EXPORT int plcmgmt_FormatMACAddress(const unsigned char* mac, char* out);
 
 /* '0'-'9' give 0-9, 'A'-'F' and 'a'-'f' give 10-15, anything else 0. */
 PLCMGMT_EXPORT unsigned char convert_ascii_byte(char c);
