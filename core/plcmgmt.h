@@ -5,6 +5,7 @@
 
 #include "plcmgmt/types.h"
 #include "plcmgmt/session.h"
+#include "plcmgmt/mac_text.h"
 #include "plcmgmt/discovery.h"
 #include "plcmgmt/info_commands.h"
 #include "plcmgmt/key_commands.h"

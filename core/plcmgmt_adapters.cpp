@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "c_records.h"
 #include "interface_edge.h"
 #include "n2/log.h"
 #include "n2/raw_device.h"
@@ -11,34 +12,15 @@
 
 namespace {
 
-// Running out of memory while copying the table ends the process, as it does
-// wherever the library allocates records for its callers.
-template <typename Record>
-Record* AllocateRecord() {
-    void* memory = std::calloc(1, sizeof(Record));
-    if (memory == nullptr)
-        PLCMGMT_FATAL("bad_alloc");
-    return static_cast<Record*>(memory);
-}
-
 char* CopyText(const std::string& text) {
-    char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-    if (copy == nullptr)
-        PLCMGMT_FATAL("bad_alloc");
-    std::memcpy(copy, text.c_str(), text.size() + 1);
-    return copy;
+    return CopyCText(text.data(), text.size());
 }
 
 net_dev_address* CopyAddresses(const std::vector<std::string>& addresses) {
-    net_dev_address* head = nullptr;
-    net_dev_address** tail = &head;
-    for (const std::string& address : addresses) {
-        net_dev_address* record = AllocateRecord<net_dev_address>();
-        record->address = CopyText(address);
-        *tail = record;
-        tail = &record->next;
-    }
-    return head;
+    TLinkedRecords<net_dev_address> list;
+    for (const std::string& address : addresses)
+        list.Append().address = CopyText(address);
+    return list.Release();
 }
 
 net_dev* CopyAdapter(const t_NIC& nic) {
@@ -59,13 +41,10 @@ net_dev* plcmgmt_findalldevs(int32_t refresh) {
     return CallFromCInterface("plcmgmt_findalldevs", static_cast<net_dev*>(nullptr), [refresh] {
         if (NICVector.empty() || refresh == 1)
             findNICs();
-        net_dev* head = nullptr;
-        net_dev** tail = &head;
-        for (const t_NIC& nic : NICVector) {
-            *tail = CopyAdapter(nic);
-            tail = &(*tail)->next;
-        }
-        return head;
+        TLinkedRecords<net_dev, plcmgmt_freealldevs> list;
+        for (const t_NIC& nic : NICVector)
+            list.Adopt(CopyAdapter(nic));
+        return list.Release();
     });
 }
 

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <chrono>
@@ -21,7 +22,9 @@
 #include "n2/mac_address.h"
 #include "n2/protocol_packet.h"
 #include "n2/sniff_session.h"
+#include "n2/octet_stream.h"
 #include "n2/wire_reader.h"
+#include "n2/wire_writer.h"
 #include "plcmgmt/session.h"
 
 namespace {
@@ -30,20 +33,33 @@ using std::chrono::milliseconds;
 
 // The request frame: broadcast, MMV 1, a single unfragmented frame with the
 // vendor OUI, the marker 0x01 and a fixed 16-byte value the adapters look
-// for; the rest up to the Ethernet minimum is zero.
-constexpr std::array<unsigned char, PLCMGMT_DISCOVERY_FRAME_LENGTH> kDiscoveryRequestTemplate = {
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,  // destination: broadcast
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // source: the host adapter, filled in when sending
-    0x89, 0x12,                          // EtherType, big-endian
-    0x01,                                // MMV
-    0x70, 0xA0,                          // MMTYPE 0xA070, little-endian
-    0x00, 0x00,                          // fragment management: single frame
-    0x00, 0x1F, 0x84,                    // vendor OUI
-    0x01,                                // marker
-    0x5C, 0x1E, 0x88, 0x07, 0xD2, 0x4B, 0x90, 0x3A,  // fixed discovery value
-    0xE6, 0x71, 0x0F, 0xC4, 0x29, 0xB8, 0x63, 0x5D,
-    // 21 zero bytes
+// for; the rest up to the Ethernet minimum is zero. The source address is
+// filled in when sending.
+constexpr uint8_t kDiscoveryMmv = 0x01;
+constexpr uint16_t kMmtypeDiscoveryRequest = 0xA070;
+constexpr uint16_t kSingleFrame = 0x0000;  // fragment management
+constexpr unsigned char kVendorOui[3] = {0x00, 0x1F, 0x84};
+constexpr uint8_t kDiscoveryMarker = 0x01;
+constexpr unsigned char kDiscoveryValue[16] = {
+    0x5C, 0x1E, 0x88, 0x07, 0xD2, 0x4B, 0x90, 0x3A, 0xE6, 0x71, 0x0F, 0xC4, 0x29, 0xB8, 0x63, 0x5D,
 };
+
+TOctetStream EncodeDiscoveryRequest() {
+    TOctetStream frame;
+    TWireWriter out(frame, PLCMGMT_DISCOVERY_FRAME_LENGTH);
+    out.PutFill(0xFF, kMacOctets);  // destination: broadcast
+    out.PutFill(0x00, kMacOctets);  // source
+    out.PutU16Be(kEtherTypeVendorMme);
+    out.PutU8(kDiscoveryMmv);
+    out.PutU16Le(kMmtypeDiscoveryRequest);
+    out.PutU16Le(kSingleFrame);
+    out.PutBytes(kVendorOui, sizeof kVendorOui);
+    out.PutU8(kDiscoveryMarker);
+    out.PutBytes(kDiscoveryValue, sizeof kDiscoveryValue);
+    out.PutFill(0x00, PLCMGMT_DISCOVERY_FRAME_LENGTH - frame.size());
+    PLCMGMT_ASSERT(out.Ok());  // a fixed frame that fits by construction
+    return frame;
+}
 constexpr size_t kSourceAddressOffset = 6;
 
 // Where a reply's fields lie: after the destination address comes the
@@ -59,24 +75,20 @@ constexpr size_t kFragmentOuiAndMarkerOctets = 6;
 constexpr milliseconds kPassDuration{100};
 constexpr milliseconds kPassDurationByName{50};
 
-constexpr size_t kMacTextOctets = 18;
+constexpr size_t kMacTextOctets = PLCMGMT_MAC_TEXT_SIZE;
 
 // The next length bytes of in as a NUL-terminated text; the caller has
 // made sure they are there.
 char* ReadText(TWireReader& in, size_t length) {
-    char* text = static_cast<char*>(std::malloc(length + 1));
-    if (text == nullptr)
-        PLCMGMT_FATAL("bad_alloc");
-    in.ReadBytes(reinterpret_cast<unsigned char*>(text), length);
-    text[length] = '\0';
+    char* text = CopyCText(in.Current(), std::min(length, in.Remaining()));
+    in.Skip(length);
     return text;
 }
 
 void TraceNode(const char* function, const ts_corvo_node& node) {
     PLCMGMT_TRACE("%s(): Discovered Node:", function);
-    PLCMGMT_TRACE("%s(): mac %02X:%02X:%02X:%02X:%02X:%02X mmv %u node type %u info '%s'", function, node.mac[0],
-                  node.mac[1], node.mac[2], node.mac[3], node.mac[4], node.mac[5], node.mmv, node.node_type,
-                  node.info != nullptr ? node.info : "");
+    PLCMGMT_TRACE("%s(): mac %s mmv %u node type %u info '%s'", function, FormatMacText(node.mac).c_str(), node.mmv,
+                  node.node_type, node.info != nullptr ? node.info : "");
 }
 
 // Frees the compiled filter (libpcap keeps its own copy once installed).
@@ -299,10 +311,6 @@ void send_broadcast(pcap* handle, const char* macText, unsigned char* buffer) {
         PLCMGMT_TRACE("Unable to send packet");
 }
 
-TDiscoveredNodes::~TDiscoveredNodes() {
-    plcmgmt_freediscoveryinfo(m_Head);
-}
-
 bool TDiscoveredNodes::Add(ts_corvo_node* node) {
     TNodeOwner owned(node);
     if (node == nullptr)
@@ -317,16 +325,12 @@ bool TDiscoveredNodes::Add(ts_corvo_node* node) {
         return false;
     }
     m_Known.insert(key);
-    node->next = nullptr;
-    *m_Tail = owned.release();
-    m_Tail = &node->next;
+    m_Nodes.Adopt(owned.release());
     return true;
 }
 
 ts_corvo_node* TDiscoveredNodes::Release() {
-    ts_corvo_node* head = m_Head;
-    m_Head = nullptr;
-    m_Tail = &m_Head;
+    ts_corvo_node* head = m_Nodes.Release();
     m_Known.clear();
     m_HasReportedBound = false;
     return head;
@@ -354,9 +358,10 @@ ts_corvo_node* plcmgmt_freediscoveryinfo(ts_corvo_node* list) {
 }
 
 int plcmgmt_init_discoverytxbuffer(unsigned char* buffer, uint16_t length) {
-    if (buffer == nullptr || length < kDiscoveryRequestTemplate.size())
+    if (buffer == nullptr || length < PLCMGMT_DISCOVERY_FRAME_LENGTH)
         return 0;
-    std::memcpy(buffer, kDiscoveryRequestTemplate.data(), kDiscoveryRequestTemplate.size());
+    const TOctetStream frame = EncodeDiscoveryRequest();
+    std::memcpy(buffer, frame.ptr(0), frame.size());
     return 1;
 }
 

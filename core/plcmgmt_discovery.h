@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 
+#include "c_records.h"
 #include "n2/mac_address.h"
 #include "plcmgmt/discovery.h"
 
@@ -66,12 +67,15 @@ struct TNodeFreer {
 };
 using TNodeOwner = std::unique_ptr<ts_corvo_node, TNodeFreer>;
 
+inline void FreeDiscoveredNodes(ts_corvo_node* list) {
+    plcmgmt_freediscoveryinfo(list);
+}
+
 // The nodes of one discovery call, in the order their devices first
 // answered, each device once. Frees what it holds unless released.
 class TDiscoveredNodes {
 public:
     TDiscoveredNodes() = default;
-    ~TDiscoveredNodes();
     TDiscoveredNodes(const TDiscoveredNodes&) = delete;
     TDiscoveredNodes& operator=(const TDiscoveredNodes&) = delete;
 
@@ -84,8 +88,7 @@ public:
     ts_corvo_node* Release();
 
 private:
-    ts_corvo_node* m_Head = nullptr;
-    ts_corvo_node** m_Tail = &m_Head;
+    TLinkedRecords<ts_corvo_node, FreeDiscoveredNodes> m_Nodes;
     std::set<uint64_t> m_Known;
     bool m_HasReportedBound = false;
 };

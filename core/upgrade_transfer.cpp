@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "c_records.h"
 #include "n2/l2_layer.h"
 #include "n2/log.h"
 #include "n3/answer_code.h"
@@ -27,12 +28,7 @@ void AppendU16Be(TOctetStream& payload, uint16_t value) {
 
 // The message goes to a C caller, who returns it through Free_APFW_UPGRADE_CNF.
 char* CopyMessage(const unsigned char* text, size_t lengthOctets) {
-    char* copy = static_cast<char*>(std::malloc(lengthOctets + 1));
-    if (copy == nullptr)
-        PLCMGMT_FATAL("bad_alloc");
-    std::memcpy(copy, text, lengthOctets);
-    copy[lengthOctets] = '\0';
-    return copy;
+    return CopyCText(text, lengthOctets);
 }
 
 void SetWrongFormat(tS_APFW_UPGRADE_CNF& cnf) {
@@ -126,8 +122,7 @@ void Free_APFW_UPGRADE_CNF(tS_APFW_UPGRADE_CNF* cnf) {
 
 void SetUpgradeError(tS_UpgradeErrorInfo* error, int32_t code, const char* text) {
     error->code = code;
-    std::strncpy(error->text, text, sizeof error->text - 1);
-    error->text[sizeof error->text - 1] = '\0';
+    CopyTextToField(error->text, text);
 }
 
 bool Handle_response(const tS_APFW_UPGRADE_REQ& req, tS_UpgradeErrorInfo* error, uint16_t blockNumber) {

@@ -11,11 +11,11 @@
 #include <cstring>
 
 #include "n2/log.h"
+#include "n2/mac_address.h"
 
 namespace {
 
 constexpr size_t kMacAddressOctets = 6;
-constexpr size_t kMacTextOctets = 18;  // 17 characters and the NUL
 
 // Closes the query socket on every path.
 class TQuerySocket {
@@ -67,7 +67,5 @@ int plcmgmt_GetMacAddress(const char* name, char* out) {
 
     unsigned char mac[kMacAddressOctets];
     std::memcpy(mac, request.ifr_hwaddr.sa_data, sizeof mac);
-    std::snprintf(out, kMacTextOctets, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4],
-                  mac[5]);
-    return 1;
+    return plcmgmt_FormatMACAddress(mac, out);
 }

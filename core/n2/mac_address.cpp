@@ -79,8 +79,8 @@ bool ParseMacText(const char* text, unsigned char* mac) {
 
 std::string FormatMacText(const unsigned char* mac) {
     PLCMGMT_ASSERT(mac != nullptr);
-    char text[kMacTextLength + 1];
-    std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+    char text[PLCMGMT_MAC_TEXT_SIZE];
+    plcmgmt_FormatMACAddress(mac, text);
     return text;
 }
 
@@ -92,6 +92,14 @@ unsigned char plcmgmt_checkMacAddrFormat(const char* text) {
 
 void plcmgmt_ConvertMACAddress(const char* text, unsigned char* mac) {
     ETHER_ATON(text, mac);
+}
+
+int plcmgmt_FormatMACAddress(const unsigned char* mac, char* out) {
+    if (mac == nullptr || out == nullptr)
+        return 0;
+    std::snprintf(out, PLCMGMT_MAC_TEXT_SIZE, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3],
+                  mac[4], mac[5]);
+    return 1;
 }
 
 }  // extern "C"

@@ -1,6 +1,7 @@
 #include "n3/apchannel_monitor.h"
 
 #include "n2/plcmgmt_object.h"
+#include "n2/wire_writer.h"
 #include "n3/answer_code.h"
 
 namespace {
@@ -14,26 +15,27 @@ constexpr size_t kMacOctets = 6;
 
 TOctetStream EncodeChannelMonitor(const tS_APCHANNEL_MONITOR_REQ& req) {
     TOctetStream payload;
-    payload.push_back(static_cast<unsigned char>(req.mode));
-    payload.push_back(static_cast<unsigned char>(req.monitor_byte));
-    AppendBytes(payload, req.mac, kMacOctets);
-    payload.push_back(static_cast<unsigned char>(req.option1));
-    payload.push_back(static_cast<unsigned char>(req.option2));
-    payload.push_back(static_cast<unsigned short>(req.option3));
+    TWireWriter out(payload);
+    out.PutU8(req.mode);
+    out.PutU8(req.monitor_byte);
+    out.PutMac(req.mac);
+    out.PutU8(req.option1);
+    out.PutU8(req.option2);
+    out.PutU16Le(req.option3);
     return payload;
 }
 
 TOctetStream EncodeChannelMonitorSniffer(uint8_t monitorByte, uint32_t snifferWord, const tS_MAC_ADDRESS& mac,
                                          uint8_t snifferByte) {
     TOctetStream payload;
-    payload.push_back(static_cast<unsigned char>(0x00));
-    payload.push_back(static_cast<unsigned char>(monitorByte));
-    for (size_t i = 0; i < kMacOctets; ++i)
-        payload.push_back(static_cast<unsigned char>(0x00));
-    payload.push_back(static_cast<unsigned char>(kSnifferMarker));
-    payload.push_back(static_cast<unsigned int>(snifferWord));
-    AppendBytes(payload, mac.octets, kMacOctets);
-    payload.push_back(static_cast<unsigned char>(snifferByte));
+    TWireWriter out(payload);
+    out.PutU8(0x00);
+    out.PutU8(monitorByte);
+    out.PutFill(0x00, kMacOctets);
+    out.PutU8(kSnifferMarker);
+    out.PutU32Le(snifferWord);
+    out.PutMac(mac.octets);
+    out.PutU8(snifferByte);
     return payload;
 }
 

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "n2/plcmgmt_object.h"
+#include "n2/wire_writer.h"
 #include "n3/answer_code.h"
 
 namespace {
@@ -29,33 +30,37 @@ tS_APCM_AUTHORIZE_BASE_REQ BaseOf(const Request& req) {
 
 }  // namespace
 
-TOctetStream SetCommonPayload(const tS_APCM_AUTHORIZE_BASE_REQ& base) {
-    TOctetStream payload;
-    AppendBytes(payload, base.dak, sizeof base.dak);
-    AppendBytes(payload, base.mac, sizeof base.mac);
-    return payload;
+void SetCommonPayload(TWireWriter& out, const tS_APCM_AUTHORIZE_BASE_REQ& base) {
+    out.PutBytes(base.dak, sizeof base.dak);
+    out.PutMac(base.mac);
 }
 
 TOctetStream EncodeAuthorizeUsingCurrentAuthInfo(const tS_APCM_AUTHORIZE_BASE_REQ& base, uint8_t option) {
-    TOctetStream payload = SetCommonPayload(base);
-    payload.push_back(kAuthorizeModeCurrentInfo);
-    payload.push_back(static_cast<unsigned char>(option));
+    TOctetStream payload;
+    TWireWriter out(payload);
+    SetCommonPayload(out, base);
+    out.PutU8(kAuthorizeModeCurrentInfo);
+    out.PutU8(option);
     return payload;
 }
 
 TOctetStream EncodeAuthorizeUserProvidedAuthInfo(const tS_APCM_AUTHORIZE_USER_PROVIDED_AUTH_INFO_REQ& req) {
-    TOctetStream payload = SetCommonPayload(BaseOf(req));
-    payload.push_back(kAuthorizeModeUserInfo);
-    AppendBytes(payload, req.nmk, sizeof req.nmk);
-    AppendBytes(payload, req.nid, sizeof req.nid);
+    TOctetStream payload;
+    TWireWriter out(payload);
+    SetCommonPayload(out, BaseOf(req));
+    out.PutU8(kAuthorizeModeUserInfo);
+    out.PutBytes(req.nmk, sizeof req.nmk);
+    out.PutBytes(req.nid, sizeof req.nid);
     return payload;
 }
 
 TOctetStream EncodeAuthorizeUserProvidedNmk(const tS_APCM_AUTHORIZE_USER_PROVIDED_NMK_REQ_REQ& req, uint8_t option) {
-    TOctetStream payload = SetCommonPayload(BaseOf(req));
-    payload.push_back(kAuthorizeModeUserNmk);
-    AppendBytes(payload, req.nmk, sizeof req.nmk);
-    payload.push_back(static_cast<unsigned char>(option));
+    TOctetStream payload;
+    TWireWriter out(payload);
+    SetCommonPayload(out, BaseOf(req));
+    out.PutU8(kAuthorizeModeUserNmk);
+    out.PutBytes(req.nmk, sizeof req.nmk);
+    out.PutU8(option);
     return payload;
 }
 

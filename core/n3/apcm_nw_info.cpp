@@ -1,5 +1,6 @@
 #include "n3/apcm_nw_info.h"
 
+#include "n2/wire_writer.h"
 #include "n3/info_records.h"
 #include "n3/n3.h"
 
@@ -26,8 +27,9 @@ void ReadNetwork(TWireReader& in, tS_APCM_NW_INFO_NETWORK& network) {
 
 TOctetStream EncodeNetworkInfoRequest(uint8_t requestByte1, uint8_t requestByte2) {
     TOctetStream payload;
-    payload.push_back(static_cast<unsigned char>(requestByte1));
-    payload.push_back(static_cast<unsigned char>(requestByte2));
+    TWireWriter out(payload);
+    out.PutU8(requestByte1);
+    out.PutU8(requestByte2);
     return payload;
 }
 

@@ -1,5 +1,6 @@
 #include "n3/apcm_nw_stats.h"
 
+#include "n2/wire_writer.h"
 #include "n3/info_records.h"
 #include "n3/n3.h"
 
@@ -41,8 +42,9 @@ void ReadStation(TWireReader& in, st_PHYRates& station) {
 
 TOctetStream EncodeNetworkStatisticsRequest(const tS_APCM_NW_STATS_REQ& req) {
     TOctetStream payload;
-    payload.push_back(static_cast<unsigned char>(req.selector));
-    AppendBytes(payload, req.nid, sizeof req.nid);
+    TWireWriter out(payload);
+    out.PutU8(req.selector);
+    out.PutBytes(req.nid, sizeof req.nid);
     return payload;
 }
 

@@ -1,5 +1,6 @@
 #include "n3/apcm_set_key.h"
 
+#include "n2/wire_writer.h"
 #include "n3/answer_code.h"
 
 namespace {
@@ -13,17 +14,19 @@ constexpr uint8_t kHighestSetKeyCode = 2;
 
 TOctetStream EncodeSetKeyUseDefaultNid(const tS_APCM_SET_KEY_USE_DEFAULT_NID_REQ& req) {
     TOctetStream payload;
-    AppendBytes(payload, req.nmk, sizeof req.nmk);
-    payload.push_back(kKeyModeDefaultNid);
-    payload.push_back(static_cast<unsigned char>(req.security_level));
+    TWireWriter out(payload);
+    out.PutBytes(req.nmk, sizeof req.nmk);
+    out.PutU8(kKeyModeDefaultNid);
+    out.PutU8(req.security_level);
     return payload;
 }
 
 TOctetStream EncodeSetKeyUseNidAssoc(const tS_APCM_SET_KEY_USE_NID_ASSOC_REQ& req) {
     TOctetStream payload;
-    AppendBytes(payload, req.nmk, sizeof req.nmk);
-    payload.push_back(kKeyModeNidAssoc);
-    AppendBytes(payload, req.nid, sizeof req.nid);
+    TWireWriter out(payload);
+    out.PutBytes(req.nmk, sizeof req.nmk);
+    out.PutU8(kKeyModeNidAssoc);
+    out.PutBytes(req.nid, sizeof req.nid);
     return payload;
 }
 

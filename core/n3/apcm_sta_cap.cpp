@@ -107,9 +107,12 @@ void TraceCapabilities(const tS_APCM_STA_CAP_CNF& cnf) {
 }  // namespace
 
 int32_t DecodeStationCapabilities(TWireReader& in, tS_APCM_STA_CAP_CNF& cnf) {
+    // The fields of a band the adapter does not have (its version byte and
+    // its block) are not in the answer and stay as the caller had them; an
+    // answer that is refused leaves nothing of itself or of the caller's.
+    tS_APCM_STA_CAP_CNF decoded = cnf;
     cnf = {};
     TracePayload(in.Current(), in.Remaining());
-    tS_APCM_STA_CAP_CNF decoded{};
     decoded.BandCapability = in.ReadU8();
     const bool hasHomePlugAv = HasHomePlugAvBand(decoded.BandCapability);
     const bool hasSecondBand = HasSecondBand(decoded.BandCapability);

@@ -1,10 +1,11 @@
 #include "n3/apcm_uke_cmd.h"
 
+#include "n2/wire_writer.h"
 #include "n3/answer_code.h"
 
 TOctetStream EncodeUkeCommand(uint8_t command) {
     TOctetStream payload;
-    payload.push_back(static_cast<unsigned char>(command));
+    TWireWriter(payload).PutU8(command);
     return payload;
 }
 

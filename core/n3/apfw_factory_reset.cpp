@@ -1,10 +1,11 @@
 #include "n3/apfw_factory_reset.h"
 
+#include "n2/wire_writer.h"
 #include "n3/answer_code.h"
 
 TOctetStream EncodeFactoryReset(uint8_t argument) {
     TOctetStream payload;
-    payload.push_back(static_cast<unsigned char>(argument));
+    TWireWriter(payload).PutU8(argument);
     return payload;
 }
 

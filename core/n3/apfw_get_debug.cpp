@@ -2,15 +2,18 @@
 
 #include <cstdlib>
 
+#include "c_records.h"
 #include "n2/log.h"
+#include "n2/wire_writer.h"
 #include "n3/answer_code.h"
 
 TOctetStream EncodeGetDebug(const tS_APFW_GET_DEBUG_REQ& req) {
     TOctetStream payload;
-    payload.push_back(static_cast<unsigned char>(req.debug_id));
+    TWireWriter out(payload);
+    out.PutU8(req.debug_id);
     if (req.arg_length != 0) {
-        payload.push_back(static_cast<unsigned char>(req.arg_length));
-        AppendBytes(payload, req.args, req.arg_length);
+        out.PutU8(req.arg_length);
+        out.PutBytes(req.args, req.arg_length);
     }
     return payload;
 }
@@ -24,9 +27,7 @@ int DecodeGetDebugConfirmation(TWireReader& in, tS_APFW_GET_DEBUG_Result& result
         return PLCMGMT_STATUS_UNEXPECTED;
     if (dataLength != 0) {
         // The block goes to a C caller, who returns it through Free_APFW_GET_DEBUG_CNF.
-        auto* data = static_cast<uint8_t*>(std::malloc(dataLength));
-        if (data == nullptr)
-            PLCMGMT_FATAL("bad_alloc");
+        uint8_t* data = AllocateRecords<uint8_t>(dataLength).release();
         in.ReadBytes(data, dataLength);
         result.cnf.data = data;
     }

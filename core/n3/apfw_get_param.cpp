@@ -3,25 +3,14 @@
 #include <cstdlib>
 #include <memory>
 
+#include "c_records.h"
 #include "n2/log.h"
+#include "n2/wire_writer.h"
 #include "n3/answer_code.h"
 
 namespace {
 
 constexpr uint8_t kWidestValueOctets = 4;
-
-struct TFreeDeleter {
-    void operator()(uint32_t* values) const { std::free(values); }
-};
-using TValues = std::unique_ptr<uint32_t[], TFreeDeleter>;
-
-// The array goes to a C caller, who returns it through Free_APFW_GET_PARAM_CNF.
-TValues AllocateValues(uint16_t count) {
-    void* block = std::calloc(count, sizeof(uint32_t));
-    if (block == nullptr)
-        PLCMGMT_FATAL("bad_alloc");
-    return TValues(static_cast<uint32_t*>(block));
-}
 
 uint32_t ReadValueLe(TWireReader& in, uint8_t widthOctets) {
     switch (widthOctets) {
@@ -40,7 +29,7 @@ uint32_t ReadValueLe(TWireReader& in, uint8_t widthOctets) {
 
 TOctetStream EncodeGetParam(uint16_t paramId) {
     TOctetStream payload;
-    payload.push_back(static_cast<unsigned short>(paramId));
+    TWireWriter(payload).PutU16Le(paramId);
     return payload;
 }
 
@@ -60,7 +49,8 @@ int DecodeGetParamConfirmation(TWireReader& in, tS_APFW_GET_PARAM_Result& result
         // ignored.
         if (width == 0 || width > kWidestValueOctets || size_t{cnf.count} * width > in.Remaining())
             return PLCMGMT_STATUS_UNEXPECTED;
-        TValues values = AllocateValues(cnf.count);
+        // The array goes to a C caller, who returns it through Free_APFW_GET_PARAM_CNF.
+        auto values = AllocateRecords<uint32_t>(cnf.count);
         for (uint16_t i = 0; i < cnf.count; ++i)
             values[i] = ReadValueLe(in, width);
         cnf.values = values.release();

@@ -1,5 +1,6 @@
 #include "n3/apfw_hdr_cfg_param_get.h"
 
+#include "n2/wire_writer.h"
 #include "n3/answer_code.h"
 
 namespace {
@@ -10,8 +11,9 @@ constexpr size_t kValueOctets = 4;
 
 TOctetStream EncodeHdrCfgParamGet(uint32_t hdrParam, uint32_t hdrArg) {
     TOctetStream payload;
-    payload.push_back(static_cast<unsigned int>(hdrParam));
-    payload.push_back(static_cast<unsigned int>(hdrArg));
+    TWireWriter out(payload);
+    out.PutU32Le(hdrParam);
+    out.PutU32Le(hdrArg);
     return payload;
 }
 

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "n2/log.h"
+#include "n2/wire_writer.h"
 #include "n3/answer_code.h"
 
 std::optional<TOctetStream> EncodeHdrCfgParamSet(const tS_APFW_HDR_CFG_PARAM_SET_REQ& req) {
@@ -14,12 +15,13 @@ std::optional<TOctetStream> EncodeHdrCfgParamSet(const tS_APFW_HDR_CFG_PARAM_SET
         return std::nullopt;
     }
     TOctetStream payload;
-    payload.push_back(static_cast<unsigned int>(req.hdr_param));
-    payload.push_back(static_cast<unsigned int>(req.count));
+    TWireWriter out(payload);
+    out.PutU32Le(req.hdr_param);
+    out.PutU32Le(req.count);
     if (req.use_bytes != 0)
-        AppendBytes(payload, req.bytes, req.count);
+        out.PutBytes(req.bytes, req.count);
     else
-        payload.push_back(static_cast<unsigned int>(req.value));
+        out.PutU32Le(req.value);
     return payload;
 }
 

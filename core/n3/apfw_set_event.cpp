@@ -1,5 +1,6 @@
 #include "n3/apfw_set_event.h"
 
+#include "n2/wire_writer.h"
 #include "n3/answer_code.h"
 
 namespace {
@@ -10,9 +11,10 @@ constexpr uint8_t kHighestSetEventCode = 1;
 
 TOctetStream EncodeSetEvent(const tS_APFW_SET_EVENT_REQ& req) {
     TOctetStream payload;
-    payload.push_back(static_cast<unsigned char>(req.event));
-    payload.push_back(static_cast<unsigned char>(req.count));
-    AppendBytes(payload, req.bytes, req.count);
+    TWireWriter out(payload);
+    out.PutU8(req.event);
+    out.PutU8(req.count);
+    out.PutBytes(req.bytes, req.count);
     return payload;
 }
 

@@ -27,30 +27,28 @@ size_t ValueOctetsOfWidth(uint8_t width) {
 }
 
 template <typename Value>
-void AppendValues(TOctetStream& payload, const void* values, uint16_t count) {
+void PutValues(TWireWriter& out, const void* values, uint16_t count) {
     const Value* typed = static_cast<const Value*>(values);
     for (uint16_t i = 0; i < count; ++i)
-        payload.push_back(typed[i]);
+        PutSetParamValue(out, typed[i]);
 }
 
-void AppendNode(TOctetStream& payload, const tS_APFW_PARAM_NODE& node) {
-    payload.push_back(static_cast<unsigned short>(node.param_id));
+void PutNode(TWireWriter& out, const tS_APFW_PARAM_NODE& node) {
+    PutSetParamHeader(out, {node.param_id, node.width, node.count});
     const uint8_t width = static_cast<uint8_t>(node.width);
-    payload.push_back(static_cast<unsigned char>(width));
-    payload.push_back(static_cast<unsigned short>(node.count));
     if (ValueOctetsOfWidth(width) == 0 || node.count == 0)
         return;
     PLCMGMT_ASSERT(node.values != nullptr);
     switch (ValueOctetsOfWidth(width)) {
     case 1:
         std::printf(" value %d\n", static_cast<const uint8_t*>(node.values)[0]);
-        AppendValues<uint8_t>(payload, node.values, node.count);
+        PutValues<uint8_t>(out, node.values, node.count);
         break;
     case 2:
-        AppendValues<uint16_t>(payload, node.values, node.count);
+        PutValues<uint16_t>(out, node.values, node.count);
         break;
     default:
-        AppendValues<uint32_t>(payload, node.values, node.count);
+        PutValues<uint32_t>(out, node.values, node.count);
         break;
     }
 }
@@ -73,10 +71,14 @@ std::optional<TOctetStream> EncodeSetMultipleParam(const tS_APFW_SET_MULTIPLE_PA
                       payloadOctets, kMaxSetParamPayloadOctets);
         return std::nullopt;
     }
+    // The count sent is the number of nodes sent, whatever the caller
+    // counted: a larger count would make the adapter take the padding of the
+    // frame for further nodes.
     TOctetStream payload;
-    payload.push_back(static_cast<unsigned short>(nodes.size()));
+    TWireWriter out(payload);
+    out.PutU16Le(static_cast<uint16_t>(nodes.size()));
     for (const tS_APFW_PARAM_NODE* node : nodes)
-        AppendNode(payload, *node);
+        PutNode(out, *node);
     return payload;
 }
 

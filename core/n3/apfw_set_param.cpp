@@ -16,9 +16,11 @@ std::optional<TOctetStream> EncodeValues(const Request& req) {
                       unsigned{req.count}, valueOctets, kMaxSetParamPayloadOctets);
         return std::nullopt;
     }
-    TOctetStream payload = InitPayload({req.param_id, req.width, req.count});
+    TOctetStream payload;
+    TWireWriter out(payload);
+    PutSetParamHeader(out, {req.param_id, req.width, req.count});
     for (uint16_t i = 0; i < req.count; ++i)
-        payload.push_back(req.values[i]);
+        PutSetParamValue(out, req.values[i]);
     return payload;
 }
 
@@ -36,11 +38,16 @@ void SendSetParam(const char* name, const Request& req, tS_APFW_SET_PARAM_Result
 
 }  // namespace
 
+void PutSetParamHeader(TWireWriter& out, const tS_APFW_SET_COMMON_PARAM_REQ& common) {
+    out.PutU16Le(common.param_id);
+    out.PutU8(static_cast<uint8_t>(common.width));
+    out.PutU16Le(common.count);
+}
+
 TOctetStream InitPayload(const tS_APFW_SET_COMMON_PARAM_REQ& common) {
     TOctetStream payload;
-    payload.push_back(static_cast<unsigned short>(common.param_id));
-    payload.push_back(static_cast<unsigned char>(common.width));
-    payload.push_back(static_cast<unsigned short>(common.count));
+    TWireWriter out(payload);
+    PutSetParamHeader(out, common);
     return payload;
 }
 

@@ -1,10 +1,11 @@
 #include "n3/apfw_set_pss_cmd.h"
 
+#include "n2/wire_writer.h"
 #include "n3/answer_code.h"
 
 TOctetStream EncodePowerSavingCommand(uint8_t command) {
     TOctetStream payload;
-    payload.push_back(static_cast<unsigned char>(command));
+    TWireWriter(payload).PutU8(command);
     return payload;
 }
 

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <iterator>
 
+#include "n2/wire_writer.h"
 #include "n3/answer_code.h"
 
 TOctetStream EncodeTr069GetToneInfo(const tS_MAC_ADDRESS& station) {
     TOctetStream payload;
-    AppendBytes(payload, station.octets, std::size(station.octets));
+    TWireWriter(payload).PutMac(station.octets);
     return payload;
 }
 

@@ -1,11 +1,13 @@
 #include "n3/apl2c_auth.h"
 
+#include "n2/wire_writer.h"
 #include "n3/answer_code.h"
 
 TOctetStream EncodeL2Authentication(const tS_APL2C_AUTH_REQ& req) {
     TOctetStream payload;
-    AppendBytes(payload, req.first_mac, sizeof req.first_mac);
-    AppendBytes(payload, req.second_mac, sizeof req.second_mac);
+    TWireWriter out(payload);
+    out.PutMac(req.first_mac);
+    out.PutMac(req.second_mac);
     return payload;
 }
 

@@ -69,8 +69,8 @@ int32_t DecodeStationInfo(TWireReader& in, tS_APSTA_INFO_CNF& cnf) {
             // One byte more than the text, left 0, so that a caller who takes
             // it for a C string stops at its end.
             if (decoded.text_length != 0) {
-                text = AllocateRecords<char>(decoded.text_length + 1u);
-                in.ReadBytes(reinterpret_cast<unsigned char*>(text.get()), decoded.text_length);
+                text.reset(CopyCText(in.Current(), decoded.text_length));
+                in.Skip(decoded.text_length);
             }
             ReadVersionTail(in, decoded);
         }

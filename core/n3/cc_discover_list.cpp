@@ -6,7 +6,8 @@
 namespace {
 
 // A standard HomePlug AV message: it travels under the HomePlug AV Ethernet
-// type, and the stack sends it without message identifier or vendor OUI.
+// type. The stack still puts the message identifier and the vendor OUI in
+// front of its payload, as it does for every request.
 constexpr TCommandMessage kDiscoverList{"CC_DISCOVER_LIST", 0x0014, kEtherTypeHomePlugAv};
 
 constexpr size_t kStationOctets = 12;

@@ -3,10 +3,11 @@
 #include "interface_edge.h"
 #include "n2/log.h"
 #include "n2/plcmgmt_object.h"
+#include "n2/wire_writer.h"
 
 TOctetStream EncodeCoredump() {
     TOctetStream payload;
-    payload.push_back(static_cast<unsigned char>(0x00));
+    TWireWriter(payload).PutU8(0x00);
     return payload;
 }
 

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
+#include "c_records.h"
 #include "n2/log.h"
+#include "n2/wire_writer.h"
 #include "n3/answer_code.h"
 
 namespace {
@@ -11,148 +13,128 @@ constexpr uint8_t kPacketBufferDebugId = 0x07;
 constexpr size_t kRxLinkOctets = 6;
 constexpr size_t kTxLinkOctets = 10;
 
-// Links go to a C caller, who returns them through Free_GET_WINDOW_PBBUFFER_CNF.
-template <typename Link>
-Link* AllocateLink() {
-    void* block = std::calloc(1, sizeof(Link));
-    if (block == nullptr)
-        PLCMGMT_FATAL("bad_alloc");
-    return static_cast<Link*>(block);
-}
-
-template <typename Link>
-void FreeLinks(Link*& first) {
-    while (first != nullptr) {
-        Link* next = first->next;
-        std::free(first);
-        first = next;
-    }
-}
-
-// Reads count links with readLink, appending them in payload order. The
-// caller has checked that the payload holds them.
+// Reads count links with readLink, in payload order, into a list for a C
+// caller, who returns it through Free_GET_WINDOW_PBBUFFER_CNF. The caller has
+// checked that the payload holds them.
 template <typename Link, typename ReadLink>
 Link* ReadLinks(TWireReader& in, uint8_t count, ReadLink readLink) {
-    Link* first = nullptr;
-    Link** tail = &first;
-    for (uint8_t i = 0; i < count; ++i) {
-        Link* link = AllocateLink<Link>();
-        readLink(in, *link);
-        *tail = link;
-        tail = &link->next;
+    TLinkedRecords<Link> links;
+    for (uint8_t i = 0; i < count; ++i)
+        readLink(in, links.Append());
+    return links.Release();
+}
+
+// Shows the statistics on out (none when null) as they are read: each value
+// as soon as it is whole, so that a cut answer shows what came before the
+// cut.
+class TStatisticsPrinter {
+public:
+    TStatisticsPrinter(const TWireReader& in, std::FILE* out) : m_In(in), m_Out(out) {}
+
+    void Show(const char* format, int value) const {
+        if (m_Out != nullptr && m_In.Ok())
+            std::fprintf(m_Out, format, value);
     }
-    return first;
+
+    // The blank line that closes a whole answer.
+    void Close() const {
+        if (m_Out == nullptr)
+            return;
+        std::fprintf(m_Out, "\n\n");
+        std::fflush(m_Out);
+    }
+
+private:
+    const TWireReader& m_In;
+    std::FILE* m_Out;
+};
+
+template <typename Link>
+void ReadLinkHead(TWireReader& in, const TStatisticsPrinter& print, Link& link) {
+    link.tei = in.ReadU8();
+    print.Show("\ntei %d", link.tei);
+    link.priority = in.ReadU8();
+    print.Show("\npriority %d", link.priority);
+    link.mgmt_link = in.ReadU8();
+    print.Show("\nmgmt_link %d", link.mgmt_link);
+    link.broadcast = in.ReadU8();
+    print.Show("\nbroadcast %d", link.broadcast);
 }
 
-void ReadLinkHead(TWireReader& in, uint8_t& tei, uint8_t& priority, uint8_t& mgmtLink, uint8_t& broadcast) {
-    tei = in.ReadU8();
-    priority = in.ReadU8();
-    mgmtLink = in.ReadU8();
-    broadcast = in.ReadU8();
+uint8_t ReadU8Shown(TWireReader& in, const TStatisticsPrinter& print, const char* format) {
+    const uint8_t value = in.ReadU8();
+    print.Show(format, value);
+    return value;
 }
 
-void PrintLinkHead(std::FILE* out, uint8_t tei, uint8_t priority, uint8_t mgmtLink, uint8_t broadcast) {
-    std::fprintf(out, "\ntei %d", tei);
-    std::fprintf(out, "\npriority %d", priority);
-    std::fprintf(out, "\nmgmt_link %d", mgmtLink);
-    std::fprintf(out, "\nbroadcast %d", broadcast);
+uint16_t ReadU16LeShown(TWireReader& in, const TStatisticsPrinter& print, const char* format) {
+    const uint16_t value = in.ReadU16Le();
+    print.Show(format, value);
+    return value;
 }
 
 }  // namespace
 
 TOctetStream EncodeGetWindowPbbuffer() {
     TOctetStream payload;
-    payload.push_back(static_cast<unsigned char>(kPacketBufferDebugId));
-    payload.push_back(static_cast<unsigned char>(0x00));
+    TWireWriter out(payload);
+    out.PutU8(kPacketBufferDebugId);
+    out.PutU8(0x00);
     return payload;
 }
 
-int DecodeGetWindowPbbufferConfirmation(TWireReader& in, tS_GET_WINDOW_PBBUFFER_Result& result) {
+int DecodeGetWindowPbbufferConfirmation(TWireReader& in, tS_GET_WINDOW_PBBUFFER_Result& result, std::FILE* out) {
     result.cnf = tS_GET_WINDOW_PBBUFFER_CNF{};
+    const TStatisticsPrinter print(in, out);
     tS_GET_WINDOW_PBBUFFER_CNF cnf{};
-    cnf.total_cells = in.ReadU16Le();
-    cnf.ratio_eth_tx = in.ReadU8();
-    cnf.ratio_pb_rx = in.ReadU8();
-    cnf.ratio_eth_rx = in.ReadU8();
-    cnf.ratio_pb_tx = in.ReadU8();
-    cnf.max_pb_rx_cells_to_be_used = in.ReadU16Le();
-    cnf.pb_rx_cells = in.ReadU16Le();
-    cnf.eth_fw_cells = in.ReadU16Le();
-    cnf.pb_tx_cells = in.ReadU16Le();
-    cnf.eth_tx_cells = in.ReadU16Le();
-    cnf.eth_rx_cells = in.ReadU16Le();
-    cnf.current_eth_rx = in.ReadU16Le();
-    cnf.current_eth_tx = in.ReadU16Le();
-    cnf.current_eth_fw = in.ReadU16Le();
-    cnf.current_pb_rx = in.ReadU16Le();
-    cnf.current_pb_tx = in.ReadU16Le();
-    cnf.num_rx_links = in.ReadU8();
+    cnf.total_cells = ReadU16LeShown(in, print, "\nTotal cells  %d");
+    cnf.ratio_eth_tx = ReadU8Shown(in, print, "\nratio_eth_tx  %d");
+    cnf.ratio_pb_rx = ReadU8Shown(in, print, "\nratio_pb_rx %d");
+    cnf.ratio_eth_rx = ReadU8Shown(in, print, "\nratio_eth_rx  %d");
+    cnf.ratio_pb_tx = ReadU8Shown(in, print, "\nratio_pb_tx  %d");
+    cnf.max_pb_rx_cells_to_be_used = ReadU16LeShown(in, print, "\nmax_pb_rx_cells_to_be_used  %d");
+    cnf.pb_rx_cells = ReadU16LeShown(in, print, "\npb_rx_cells  %d");
+    cnf.eth_fw_cells = ReadU16LeShown(in, print, "\neth_fw_cells  %d");
+    cnf.pb_tx_cells = ReadU16LeShown(in, print, "\npb_tx_cells  %d");
+    cnf.eth_tx_cells = ReadU16LeShown(in, print, "\neth_tx_cells  %d");
+    cnf.eth_rx_cells = ReadU16LeShown(in, print, "\neth_rx_cells  %d");
+    cnf.current_eth_rx = ReadU16LeShown(in, print, "\ncurrent eth_rx value %d");
+    cnf.current_eth_tx = ReadU16LeShown(in, print, "\ncurrent eth_tx value %d");
+    cnf.current_eth_fw = ReadU16LeShown(in, print, "\ncurrent eth_fw value %d");
+    cnf.current_pb_rx = ReadU16LeShown(in, print, "\ncurrent pb_rx value %d");
+    cnf.current_pb_tx = ReadU16LeShown(in, print, "\ncurrent pb_tx value %d");
+    cnf.num_rx_links = ReadU8Shown(in, print, "\nNumber of RX active links  %d");
     // The links are counted before anything is allocated: a count the
     // answer cannot hold refuses the answer.
     if (!in.Ok() || size_t{cnf.num_rx_links} * kRxLinkOctets > in.Remaining())
         return PLCMGMT_STATUS_UNEXPECTED;
-    cnf.rx_links = ReadLinks<tS_PBBUFFER_RX_LINK>(in, cnf.num_rx_links, [](TWireReader& r, tS_PBBUFFER_RX_LINK& link) {
-        ReadLinkHead(r, link.tei, link.priority, link.mgmt_link, link.broadcast);
-        link.wanted_window_size = r.ReadU16Le();
+    cnf.rx_links = ReadLinks<tS_PBBUFFER_RX_LINK>(in, cnf.num_rx_links, [&](TWireReader& r, tS_PBBUFFER_RX_LINK& link) {
+        ReadLinkHead(r, print, link);
+        link.wanted_window_size = ReadU16LeShown(r, print, "\nwanted_window_size  %d");
     });
-    cnf.tcp_detected = in.ReadU8();
-    cnf.tcp_bidirdetected = in.ReadU8();
-    cnf.num_tx_links = in.ReadU8();
+    cnf.tcp_detected = ReadU8Shown(in, print, "\ntcp_detected  %d");
+    cnf.tcp_bidirdetected = ReadU8Shown(in, print, "\ntcp_bidirdetected  %d");
+    cnf.num_tx_links = ReadU8Shown(in, print, "\nNum of active Tx links  %d");
     if (!in.Ok() || size_t{cnf.num_tx_links} * kTxLinkOctets > in.Remaining()) {
-        FreeLinks(cnf.rx_links);
+        FreeLinkedRecords(cnf.rx_links);
         return PLCMGMT_STATUS_UNEXPECTED;
     }
-    cnf.tx_links = ReadLinks<tS_PBBUFFER_TX_LINK>(in, cnf.num_tx_links, [](TWireReader& r, tS_PBBUFFER_TX_LINK& link) {
-        ReadLinkHead(r, link.tei, link.priority, link.mgmt_link, link.broadcast);
-        link.afford_n_segments = r.ReadU16Le();
+    cnf.tx_links = ReadLinks<tS_PBBUFFER_TX_LINK>(in, cnf.num_tx_links, [&](TWireReader& r, tS_PBBUFFER_TX_LINK& link) {
+        ReadLinkHead(r, print, link);
+        link.afford_n_segments = ReadU16LeShown(r, print, "\nafford_n_segments %d");
         link.score_100kbps = r.ReadU32Le();
+        print.Show("\nscore_100kbps %d", static_cast<int>(link.score_100kbps));
     });
+    print.Close();
     result.cnf = cnf;
     return PLCMGMT_STATUS_DECODED;
-}
-
-void PrintPacketBufferStatistics(const tS_GET_WINDOW_PBBUFFER_CNF& cnf, std::FILE* out) {
-    std::fprintf(out, "\nTotal cells  %d", cnf.total_cells);
-    std::fprintf(out, "\nratio_eth_tx  %d", cnf.ratio_eth_tx);
-    std::fprintf(out, "\nratio_pb_rx %d", cnf.ratio_pb_rx);
-    std::fprintf(out, "\nratio_eth_rx  %d", cnf.ratio_eth_rx);
-    std::fprintf(out, "\nratio_pb_tx  %d", cnf.ratio_pb_tx);
-    std::fprintf(out, "\nmax_pb_rx_cells_to_be_used  %d", cnf.max_pb_rx_cells_to_be_used);
-    std::fprintf(out, "\npb_rx_cells  %d", cnf.pb_rx_cells);
-    std::fprintf(out, "\neth_fw_cells  %d", cnf.eth_fw_cells);
-    std::fprintf(out, "\npb_tx_cells  %d", cnf.pb_tx_cells);
-    std::fprintf(out, "\neth_tx_cells  %d", cnf.eth_tx_cells);
-    std::fprintf(out, "\neth_rx_cells  %d", cnf.eth_rx_cells);
-    std::fprintf(out, "\ncurrent eth_rx value %d", cnf.current_eth_rx);
-    std::fprintf(out, "\ncurrent eth_tx value %d", cnf.current_eth_tx);
-    std::fprintf(out, "\ncurrent eth_fw value %d", cnf.current_eth_fw);
-    std::fprintf(out, "\ncurrent pb_rx value %d", cnf.current_pb_rx);
-    std::fprintf(out, "\ncurrent pb_tx value %d", cnf.current_pb_tx);
-    std::fprintf(out, "\nNumber of RX active links  %d", cnf.num_rx_links);
-    for (const tS_PBBUFFER_RX_LINK* link = cnf.rx_links; link != nullptr; link = link->next) {
-        PrintLinkHead(out, link->tei, link->priority, link->mgmt_link, link->broadcast);
-        std::fprintf(out, "\nwanted_window_size  %d", link->wanted_window_size);
-    }
-    std::fprintf(out, "\ntcp_detected  %d", cnf.tcp_detected);
-    std::fprintf(out, "\ntcp_bidirdetected  %d", cnf.tcp_bidirdetected);
-    std::fprintf(out, "\nNum of active Tx links  %d", cnf.num_tx_links);
-    for (const tS_PBBUFFER_TX_LINK* link = cnf.tx_links; link != nullptr; link = link->next) {
-        PrintLinkHead(out, link->tei, link->priority, link->mgmt_link, link->broadcast);
-        std::fprintf(out, "\nafford_n_segments %d", link->afford_n_segments);
-        std::fprintf(out, "\nscore_100kbps %d", static_cast<int>(link->score_100kbps));
-    }
-    std::fprintf(out, "\n\n");
-    std::fflush(out);
 }
 
 void Exec_GET_WINDOW_PBBUFFER(tS_GET_WINDOW_PBBUFFER_Result* result) {
     RunCommandBehindCInterface("Exec_GET_WINDOW_PBBUFFER", result, [&] {
         ExecuteCommand(kGetWindowPbbufferMessage, EncodeGetWindowPbbuffer(), result,
                        [](TWireReader& in, tS_GET_WINDOW_PBBUFFER_Result& decoded) {
-                           const int status = DecodeGetWindowPbbufferConfirmation(in, decoded);
-                           if (status == PLCMGMT_STATUS_DECODED)
-                               PrintPacketBufferStatistics(decoded.cnf, stdout);
-                           return status;
+                           return DecodeGetWindowPbbufferConfirmation(in, decoded, stdout);
                        });
     });
 }
@@ -160,7 +142,7 @@ void Exec_GET_WINDOW_PBBUFFER(tS_GET_WINDOW_PBBUFFER_Result* result) {
 void Free_GET_WINDOW_PBBUFFER_CNF(tS_GET_WINDOW_PBBUFFER_CNF* cnf) {
     if (cnf == nullptr)
         return;
-    FreeLinks(cnf->rx_links);
-    FreeLinks(cnf->tx_links);
+    FreeLinkedRecords(cnf->rx_links);
+    FreeLinkedRecords(cnf->tx_links);
     *cnf = tS_GET_WINDOW_PBBUFFER_CNF{};
 }

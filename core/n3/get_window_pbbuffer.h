@@ -17,9 +17,6 @@ TOctetStream EncodeGetWindowPbbuffer();
 // Cells and ratios (29 bytes up to the RX link count), the RX links of 6
 // bytes, the TCP flags and the TX link count, the TX links of 10 bytes.
 // Status 3, with nothing allocated, when the answer ends before its last
-// link.
-int DecodeGetWindowPbbufferConfirmation(TWireReader& in, tS_GET_WINDOW_PBBUFFER_Result& result);
-
-// Writes the statistics in the adapter's order, one value a line, then an
-// empty line.
-void PrintPacketBufferStatistics(const tS_GET_WINDOW_PBBUFFER_CNF& cnf, std::FILE* out);
+// link. Unless out is null, each value is written to it as soon as it is
+// read, one a line, and a whole answer is closed by an empty line.
+int DecodeGetWindowPbbufferConfirmation(TWireReader& in, tS_GET_WINDOW_PBBUFFER_Result& result, std::FILE* out);

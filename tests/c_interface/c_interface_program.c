@@ -37,6 +37,11 @@ static void CheckHelpers(void) {
     CHECK(plcmgmt_checkMacAddrFormat("AA:BB:CC:DD:EE") == 0);
     plcmgmt_ConvertMACAddress("aa-bb-cc-dd-ee-ff", mac);
     CHECK(memcmp(mac, "\xAA\xBB\xCC\xDD\xEE\xFF", sizeof mac) == 0);
+    /* The plain names are the same functions. */
+    CHECK(checkMacAddrFormat("0:1:2:3:4:5") && !checkMacAddrFormat(":1:2:3:4:5:6"));
+    ETHER_ATON("01:23:45:67:89:ab", mac);
+    CHECK(memcmp(mac, "\x01\x23\x45\x67\x89\xAB", sizeof mac) == 0);
+    CHECK(convert_ascii_byte('f') == 15 && convert_ascii_byte('g') == 0);
     CHECK(plcmgmt_GenerateNMK("HomePlugAV", nmk) == 1);
     CHECK(plcmgmt_GenerateNMK("1234567", nmk) == 0);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -120,6 +121,16 @@ TEST(MacAddressTest, FormatGivesUpperCaseFullFormThatParsesBack) {
     Mac parsed{};
     ASSERT_TRUE(ParseMacText(text.c_str(), parsed.data()));
     EXPECT_EQ(parsed, mac);
+
+    // The C form writes the same text and its terminator, nothing behind.
+    char out[PLCMGMT_MAC_TEXT_SIZE + 1];
+    std::memset(out, '#', sizeof out);
+    EXPECT_EQ(plcmgmt_FormatMACAddress(mac.data(), out), 1);
+    EXPECT_EQ(std::string(out), text);
+    EXPECT_EQ(out[PLCMGMT_MAC_TEXT_SIZE], '#');
+    EXPECT_EQ(plcmgmt_FormatMACAddress(nullptr, out), 0);
+    EXPECT_EQ(plcmgmt_FormatMACAddress(mac.data(), nullptr), 0);
+    EXPECT_EQ(std::string(out), text);
 }
 
 TEST(MacAddressTest, HexCharacterValues) {

@@ -71,8 +71,10 @@ TEST_P(ApcmStaCapDecode, ReadsTheBlocksOfTheAnnouncedBands) {
     ASSERT_EQ(infotest::DecodePayload(AnswerFor(band), cnf, Decode), PLCMGMT_STATUS_DECODED);
 
     EXPECT_EQ(cnf.BandCapability, band.band);
-    EXPECT_EQ(cnf.HPAVVersion, band.homePlugAv ? kHpavVersion : 0);
-    EXPECT_EQ(cnf.MXVersion, band.secondBand ? kMxVersion : 0);
+    // What the answer does not carry stays as the caller had it.
+    constexpr uint8_t kUntouched = 0xA5;  // Scribble's byte
+    EXPECT_EQ(cnf.HPAVVersion, band.homePlugAv ? kHpavVersion : kUntouched);
+    EXPECT_EQ(cnf.MXVersion, band.secondBand ? kMxVersion : kUntouched);
     EXPECT_EQ(Bytes(cnf.MACAddr, cnf.MACAddr + 6), (Bytes{0x00, 0x1F, 0x84, 0x10, 0x00, 0x01}));
     EXPECT_EQ(cnf.OUI, 0x001F84u);
 
@@ -92,7 +94,11 @@ TEST_P(ApcmStaCapDecode, ReadsTheBlocksOfTheAnnouncedBands) {
         EXPECT_EQ(hpav.BidirectionalBursting, 0xA9);
         EXPECT_EQ(hpav.ImplVer, 0x5678);
     } else {
-        EXPECT_EQ(hpav.AutoConnect | hpav.CCoCapability | hpav.MaxFL_AV | hpav.Homeplug_1_0_Interop | hpav.ImplVer, 0u);
+        EXPECT_EQ(hpav.AutoConnect, kUntouched);
+        EXPECT_EQ(hpav.CCoCapability, 0xA5A5A5A5u);
+        EXPECT_EQ(hpav.MaxFL_AV, 0xA5A5);
+        EXPECT_EQ(hpav.Homeplug_1_0_Interop, kUntouched);
+        EXPECT_EQ(hpav.ImplVer, 0xA5A5);
     }
 
     const tS_APCM_STA_CAP_SECOND_BAND_BLOCK& second = cnf.second_band;
@@ -109,7 +115,10 @@ TEST_P(ApcmStaCapDecode, ReadsTheBlocksOfTheAnnouncedBands) {
         EXPECT_EQ(second.BidirectionalBursting, 0xC9);
         EXPECT_EQ(second.ImplVer, 0xDEF0);
     } else {
-        EXPECT_EQ(second.AutoConnect | second.CCoCapability | second.MaxFL_AV | second.ImplVer, 0u);
+        EXPECT_EQ(second.AutoConnect, kUntouched);
+        EXPECT_EQ(second.CCoCapability, 0xA5A5A5A5u);
+        EXPECT_EQ(second.MaxFL_AV, 0xA5A5);
+        EXPECT_EQ(second.ImplVer, 0xA5A5);
     }
 }
 

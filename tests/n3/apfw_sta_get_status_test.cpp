@@ -81,6 +81,53 @@ TEST(ApfwStaGetStatusDecode, EntriesOfIdAndTwoInvertedFlags) {
     }
 }
 
+// A bad flag a byte ends the decoding; a bad flag b byte only spoils its own
+// entry, and the entries after it are still read. Either refuses the answer.
+TEST(ApfwStaGetStatusDecode, BadFlagAEndsTheEntriesBadFlagBSkipsOne) {
+    struct TRow {
+        const char* name;
+        Bytes payload;
+        TEntry entries[2];
+    };
+    const TRow rows[] = {
+        {"flag a of the first entry",
+         {
+             0x02,              // entries
+             0x05, 0x02, 0x00,  // entry 0: flag a 2
+             0x09, 0x01, 0x00,  // entry 1: not read
+         },
+         {{5, 0, 0}, {0, 0, 0}}},
+        {"flag b of the first entry",
+         {
+             0x02,              // entries
+             0x05, 0x00, 0x07,  // entry 0: flag b 7
+             0x09, 0x01, 0x00,  // entry 1
+         },
+         {{5, 1, 0}, {9, 0, 1}}},
+        {"flag b of the last entry",
+         {
+             0x02,              // entries
+             0x05, 0x00, 0x01,  // entry 0
+             0x09, 0x01, 0xFF,  // entry 1: flag b 0xFF
+         },
+         {{5, 1, 0}, {9, 0, 0}}},
+    };
+    keyparamtest::ScopedMmv mmv(1);
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        tS_APFW_STA_GET_STATUS_Result result;
+        std::memset(&result, 0xA5, sizeof result);
+        ASSERT_EQ(keyparamtest::DecodePayload(row.payload, result, DecodeStaGetStatusConfirmation),
+                  PLCMGMT_STATUS_UNEXPECTED);
+        EXPECT_EQ(result.num_entries, 2);
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(result.entry_ids[i], row.entries[i].id) << "entry " << i;
+            EXPECT_EQ(result.flag_a[i], row.entries[i].flagA) << "entry " << i;
+            EXPECT_EQ(result.flag_b[i], row.entries[i].flagB) << "entry " << i;
+        }
+    }
+}
+
 TEST(ApfwStaGetStatusEndToEnd, ReadsTheAdaptersTable) {
     keyparamtest::ScenarioSession session(
         R"({"description": "One adapter with two status entries.",

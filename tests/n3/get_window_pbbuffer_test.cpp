@@ -41,10 +41,14 @@ const char kPrinted[] =
     "\ntcp_detected  1\ntcp_bidirdetected  0\nNum of active Tx links  1"
     "\ntei 6\npriority 2\nmgmt_link 1\nbroadcast 0\nafford_n_segments 32\nscore_100kbps 1000\n\n";
 
-std::string Printed(const tS_GET_WINDOW_PBBUFFER_CNF& cnf) {
+// Decodes payload as the command does, printing as it goes; returns what
+// was printed.
+std::string DecodePrinting(const Bytes& payload, tS_GET_WINDOW_PBBUFFER_Result& result, int& status) {
     std::FILE* file = std::tmpfile();
     EXPECT_NE(file, nullptr);
-    PrintPacketBufferStatistics(cnf, file);
+    status = DecodePayload(payload, result, [&](TWireReader& in, tS_GET_WINDOW_PBBUFFER_Result& decoded) {
+        return DecodeGetWindowPbbufferConfirmation(in, decoded, file);
+    });
     std::rewind(file);
     std::string text;
     for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
@@ -60,7 +64,9 @@ TEST(GetWindowPbbufferRequest, IsTheDebugIdOfTheStatistics) {
 TEST(GetWindowPbbufferDecode, ReadsEveryFieldAndLink) {
     tS_GET_WINDOW_PBBUFFER_Result result;
     std::memset(&result, 0xA5, sizeof result);
-    ASSERT_EQ(DecodePayload(kStatistics, result, DecodeGetWindowPbbufferConfirmation), PLCMGMT_STATUS_DECODED);
+    int status = 0;
+    const std::string printed = DecodePrinting(kStatistics, result, status);
+    ASSERT_EQ(status, PLCMGMT_STATUS_DECODED);
     const tS_GET_WINDOW_PBBUFFER_CNF& cnf = result.cnf;
     EXPECT_EQ(cnf.total_cells, 1024);
     EXPECT_EQ(cnf.ratio_pb_tx, 4);
@@ -79,7 +85,7 @@ TEST(GetWindowPbbufferDecode, ReadsEveryFieldAndLink) {
     EXPECT_EQ(cnf.tx_links->mgmt_link, 1);
     EXPECT_EQ(cnf.tx_links->afford_n_segments, 32);
     EXPECT_EQ(cnf.tx_links->score_100kbps, 1000u);
-    EXPECT_EQ(Printed(cnf), kPrinted);
+    EXPECT_EQ(printed, kPrinted);
     Free_GET_WINDOW_PBBUFFER_CNF(&result.cnf);
     EXPECT_EQ(result.cnf.rx_links, nullptr);
     EXPECT_EQ(result.cnf.tx_links, nullptr);
@@ -98,7 +104,9 @@ TEST(GetWindowPbbufferDecode, WithoutLinksTheFlagsFollowTheCountsAtOnce) {
                                       0x00,  // TX links, offset 31
                                   });
     tS_GET_WINDOW_PBBUFFER_Result result{};
-    ASSERT_EQ(DecodePayload(noLinks, result, DecodeGetWindowPbbufferConfirmation), PLCMGMT_STATUS_DECODED);
+    int status = 0;
+    DecodePrinting(noLinks, result, status);
+    ASSERT_EQ(status, PLCMGMT_STATUS_DECODED);
     EXPECT_EQ(result.cnf.tcp_detected, 1);
     EXPECT_EQ(result.cnf.tcp_bidirdetected, 1);
     EXPECT_EQ(result.cnf.rx_links, nullptr);
@@ -106,15 +114,41 @@ TEST(GetWindowPbbufferDecode, WithoutLinksTheFlagsFollowTheCountsAtOnce) {
     Free_GET_WINDOW_PBBUFFER_CNF(&result.cnf);
 }
 
-TEST(GetWindowPbbufferDecode, EveryCutIsRefusedWithNothingAllocated) {
+// Each value is printed as soon as it is read, so a cut answer shows what
+// came before the cut; the closing blank line marks a whole answer.
+TEST(GetWindowPbbufferDecode, EveryCutIsRefusedWithNothingAllocatedAfterPrintingWhatCameFirst) {
     for (size_t length = 0; length < kStatistics.size(); ++length) {
         SCOPED_TRACE(length);
         tS_GET_WINDOW_PBBUFFER_Result result{};
-        EXPECT_EQ(DecodePayload(Bytes(kStatistics.begin(), kStatistics.begin() + length), result,
-                                DecodeGetWindowPbbufferConfirmation),
-                  PLCMGMT_STATUS_UNEXPECTED);
+        int status = 0;
+        const std::string printed =
+            DecodePrinting(Bytes(kStatistics.begin(), kStatistics.begin() + length), result, status);
+        EXPECT_EQ(status, PLCMGMT_STATUS_UNEXPECTED);
         EXPECT_EQ(result.cnf.rx_links, nullptr);
         EXPECT_EQ(result.cnf.tx_links, nullptr);
+        EXPECT_EQ(std::string(kPrinted).compare(0, printed.size(), printed), 0) << printed;
+        EXPECT_EQ(printed.find("\n\n"), std::string::npos) << printed;
+    }
+    struct TCut {
+        const char* name;
+        size_t length;
+        const char* lastPrinted;  // the end of what is printed
+    };
+    const TCut cuts[] = {
+        {"nothing", 0, ""},
+        {"inside max_pb_rx_cells_to_be_used", 7, "\nratio_pb_tx  4"},
+        {"after the RX link count", 29, "\nNumber of RX active links  1"},
+        {"inside the TX link", 40, "\nNum of active Tx links  1"},
+    };
+    for (const TCut& cut : cuts) {
+        SCOPED_TRACE(cut.name);
+        tS_GET_WINDOW_PBBUFFER_Result result{};
+        int status = 0;
+        const std::string printed =
+            DecodePrinting(Bytes(kStatistics.begin(), kStatistics.begin() + cut.length), result, status);
+        const std::string last = cut.lastPrinted;
+        ASSERT_GE(printed.size(), last.size());
+        EXPECT_EQ(printed.substr(printed.size() - last.size()), last);
     }
 }
 
@@ -133,7 +167,14 @@ TEST(GetWindowPbbufferEndToEnd, PrintsAndKeepsTheAdaptersStatistics) {
     EXPECT_EQ(result.cnf.rx_links->tei, 1);
     ASSERT_EQ(result.cnf.num_tx_links, 1);
     EXPECT_EQ(result.cnf.tx_links->score_100kbps, 2500u);
-    EXPECT_EQ(printed, Printed(result.cnf));
+    EXPECT_EQ(printed,
+              "\nTotal cells  1024\nratio_eth_tx  25\nratio_pb_rx 25\nratio_eth_rx  25\nratio_pb_tx  25"
+              "\nmax_pb_rx_cells_to_be_used  512\npb_rx_cells  256\neth_fw_cells  64\npb_tx_cells  256"
+              "\neth_tx_cells  128\neth_rx_cells  128\ncurrent eth_rx value 3\ncurrent eth_tx value 1"
+              "\ncurrent eth_fw value 0\ncurrent pb_rx value 5\ncurrent pb_tx value 2"
+              "\nNumber of RX active links  1\ntei 1\npriority 1\nmgmt_link 0\nbroadcast 0\nwanted_window_size  64"
+              "\ntcp_detected  0\ntcp_bidirdetected  0\nNum of active Tx links  1"
+              "\ntei 1\npriority 1\nmgmt_link 0\nbroadcast 0\nafford_n_segments 32\nscore_100kbps 2500\n\n");
     Free_GET_WINDOW_PBBUFFER_CNF(&result.cnf);
 }
 

@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "n2/wire_reader.h"
+#include "n3/payload_decoding.h"
 #include "plcmgmt/types.h"
 
 namespace infotest {
 
-using Bytes = std::vector<uint8_t>;
+using n3test::Bytes;
+using n3test::DecodePayload;
 
 inline Bytes Concat(std::initializer_list<Bytes> parts) {
     Bytes all;
@@ -35,17 +37,6 @@ inline Bytes TextBytes(const std::string& text) {
 template <typename Record>
 void Scribble(Record& record) {
     std::memset(static_cast<void*>(&record), 0xA5, sizeof record);
-}
-
-// Runs decode(reader, cnf) over a heap copy of exactly the payload's bytes,
-// so that the sanitizer build reports a read past its end.
-template <typename Cnf, typename Decode>
-int32_t DecodePayload(const Bytes& payload, Cnf& cnf, Decode decode) {
-    std::unique_ptr<uint8_t[]> exact(new uint8_t[payload.size() + 1]);
-    if (!payload.empty())
-        std::memcpy(exact.get(), payload.data(), payload.size());
-    TWireReader in(payload.empty() ? nullptr : exact.get(), payload.size());
-    return decode(in, cnf);
 }
 
 // Decodes every proper prefix of a valid payload into a scribbled record and

@@ -19,6 +19,7 @@
 #include "n2/octet_stream.h"
 #include "n2/plcmgmt_object.h"
 #include "n2/wire_reader.h"
+#include "n3/payload_decoding.h"
 #include "plcmgmt/types.h"
 #include "support/sim_network.h"
 #include "support/sim_session.h"
@@ -27,7 +28,8 @@
 
 namespace keyparamtest {
 
-using Bytes = std::vector<uint8_t>;
+using n3test::Bytes;
+using n3test::DecodePayload;
 
 inline Bytes BytesOf(const TOctetStream& stream) {
     return Bytes(stream.ptr(0), stream.ptr(0) + stream.size());
@@ -74,17 +76,6 @@ std::string SentPayload(const Session& session, unsigned short mmtype, size_t n)
             return "(only " + std::to_string(requests.size()) + " requests logged)";
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-}
-
-// Runs decode(reader, record) over a heap copy of exactly the payload's
-// bytes, so that the sanitizer build reports a read past its end.
-template <typename Record, typename Decode>
-int DecodePayload(const Bytes& payload, Record& record, Decode decode) {
-    std::unique_ptr<uint8_t[]> exact(new uint8_t[payload.size() + 1]);
-    if (!payload.empty())
-        std::memcpy(exact.get(), payload.data(), payload.size());
-    TWireReader in(payload.empty() ? nullptr : exact.get(), payload.size());
-    return decode(in, record);
 }
 
 // MMV_used for one test; the answers' acceptable length depends on it.

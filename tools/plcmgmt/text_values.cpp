@@ -118,9 +118,8 @@ std::string HexText(const uint8_t* bytes, size_t count) {
 }
 
 std::string MacText(const uint8_t* mac) {
-    char text[18];
-    std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4],
-                  mac[5]);
+    char text[PLCMGMT_MAC_TEXT_SIZE];
+    plcmgmt_FormatMACAddress(mac, text);
     return text;
 }
 

@@ -1,8 +1,11 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string_view>
 
 namespace plcsim {
@@ -33,16 +36,119 @@ bool ParseUnsigned(const std::string& text, uint64_t max, uint64_t& out) {
     return true;
 }
 
+// Stores value in options; false when the value is not what the option
+// takes (its row says what it takes).
+using TSetter = bool (*)(const std::string& value, TOptions& options);
+
+template <std::string TOptions::*Field>
+bool SetText(const std::string& value, TOptions& options) {
+    options.*Field = value;
+    return true;
+}
+
+template <double TFaultSettings::*Field>
+bool SetProbability(const std::string& value, TOptions& options) {
+    return ParseProbability(value, options.faults.*Field);
+}
+
+// An hour is far beyond any time-out of the host; more is a typo.
+constexpr uint64_t kMaxDelayMs = 3600000;
+
+bool SetDelay(const std::string& value, TOptions& options) {
+    uint64_t number = 0;
+    if (!ParseUnsigned(value, kMaxDelayMs, number))
+        return false;
+    options.faults.delayMs = static_cast<uint32_t>(number);
+    return true;
+}
+
+bool SetSeed(const std::string& value, TOptions& options) {
+    return ParseUnsigned(value, UINT64_MAX, options.faults.seed);
+}
+
+struct TOptionRow {
+    const char* name;
+    const char* argument;  // the value's name in the usage text
+    bool required;
+    const char* takes;  // what a wrong value is told it should be
+    const char* help;
+    TSetter set;
+};
+
+constexpr const char* kProbability = "a probability from 0 to 1";
+
+const TOptionRow kOptionRows[] = {
+    {"--iface", "IF", true, "", "the Ethernet interface the simulated network sits behind",
+     SetText<&TOptions::interfaceName>},
+    {"--scenario", "FILE", true, "", "the scenario: adapters, links and their behaviour",
+     SetText<&TOptions::scenarioPath>},
+    {"--pcap", "FILE", false, "", "write every frame received and sent to a pcap savefile",
+     SetText<&TOptions::pcapPath>},
+    {"--log", "FILE", false, "", "write one JSON line per event to FILE", SetText<&TOptions::logPath>},
+    {"--upgrade-dir", "DIR", false, "", "write the firmware images received to DIR",
+     SetText<&TOptions::upgradeDir>},
+    {"--drop", "P", false, kProbability, "leave the answer out",
+     SetProbability<&TFaultSettings::dropProbability>},
+    {"--dup", "P", false, kProbability, "send the answer twice",
+     SetProbability<&TFaultSettings::duplicateProbability>},
+    {"--delay", "MS", false, "milliseconds from 0 to 3600000", "send every answer and indication MS milliseconds later", SetDelay},
+    {"--bad-id", "P", false, kProbability, "answer with the previous or an unrelated message id",
+     SetProbability<&TFaultSettings::badIdProbability>},
+    {"--bad-crc", "P", false, kProbability, "answer with a wrong CRC in the envelope (MMV 1)",
+     SetProbability<&TFaultSettings::badCrcProbability>},
+    {"--garbage", "P", false, kProbability, "send random bytes first, or cut the answer short",
+     SetProbability<&TFaultSettings::garbageProbability>},
+    {"--seed", "N", false, "an unsigned number", "seed the fault choices (an unsigned number)", SetSeed},
+};
+
+const TOptionRow* FindOption(std::string_view name) {
+    for (const TOptionRow& row : kOptionRows) {
+        if (name == row.name)
+            return &row;
+    }
+    return nullptr;
+}
+
+std::string BuildUsageText() {
+    constexpr size_t kLineLength = 100;
+    const std::string lead = "usage: plcsim";
+    std::string text = lead;
+    size_t lineStart = 0;
+    for (const TOptionRow& row : kOptionRows) {
+        const std::string option = std::string(row.name) + " " + row.argument;
+        const std::string item = row.required ? option : "[" + option + "]";
+        if (text.size() - lineStart + 1 + item.size() > kLineLength) {
+            text += "\n";
+            lineStart = text.size();
+            text += std::string(lead.size(), ' ');
+        }
+        text += " " + item;
+    }
+    text += "\nSimulates a power-line network behind the Ethernet interface IF until SIGINT or SIGTERM.\n"
+            "Each fault option P is the probability, from 0 to 1, of that fault for one answer.\n";
+    constexpr size_t kHelpColumn = 22;
+    auto addLine = [&](std::string head, const char* help) {
+        head = "  " + head;
+        head.resize(std::max(head.size() + 1, kHelpColumn), ' ');
+        text += head + help + "\n";
+    };
+    for (const TOptionRow& row : kOptionRows)
+        addLine(std::string(row.name) + " " + row.argument, row.help);
+    addLine("--help, -h", "show this text");
+    text += "Every option also takes its value as --name=VALUE.\n";
+    return text;
+}
+
 }  // namespace
 
 const char* UsageText() {
-    return "usage: plcsim --iface IF --scenario FILE [--pcap FILE] [--log FILE] [--upgrade-dir DIR]\n"
-           "              [--drop P] [--dup P] [--delay MS] [--bad-id P] [--bad-crc P] [--garbage P] [--seed N]\n"
-           "Simulates a power-line network behind the Ethernet interface IF until SIGINT or SIGTERM.\n"
-           "P is a probability from 0 to 1; MS milliseconds; N an unsigned seed for the faults.\n";
+    static const std::string text = BuildUsageText();
+    return text.c_str();
 }
 
 bool ParseOptions(int argc, const char* const* argv, TOptions& options, std::string& error) {
+    // A required option counts as given when its last value is not empty.
+    bool given[std::size(kOptionRows)] = {};
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
         std::string value;
@@ -61,6 +167,11 @@ bool ParseOptions(int argc, const char* const* argv, TOptions& options, std::str
             error = "unexpected argument \"" + name + "\"";
             return false;
         }
+        const TOptionRow* row = FindOption(name);
+        if (row == nullptr) {
+            error = "unknown option " + name;
+            return false;
+        }
         if (!hasValue) {
             if (i + 1 >= argc) {
                 error = "option " + name + " needs a value";
@@ -68,68 +179,19 @@ bool ParseOptions(int argc, const char* const* argv, TOptions& options, std::str
             }
             value = argv[++i];
         }
-        uint64_t number = 0;
-        double probability = 0;
-        auto needProbability = [&](double& target) {
-            if (!ParseProbability(value, probability)) {
-                error = "option " + name + " needs a probability from 0 to 1, got \"" + value + "\"";
-                return false;
-            }
-            target = probability;
-            return true;
-        };
-        if (name == "--iface") {
-            options.interfaceName = value;
-        } else if (name == "--scenario") {
-            options.scenarioPath = value;
-        } else if (name == "--pcap") {
-            options.pcapPath = value;
-        } else if (name == "--log") {
-            options.logPath = value;
-        } else if (name == "--upgrade-dir") {
-            options.upgradeDir = value;
-        } else if (name == "--drop") {
-            if (!needProbability(options.faults.dropProbability))
-                return false;
-        } else if (name == "--dup") {
-            if (!needProbability(options.faults.duplicateProbability))
-                return false;
-        } else if (name == "--bad-id") {
-            if (!needProbability(options.faults.badIdProbability))
-                return false;
-        } else if (name == "--bad-crc") {
-            if (!needProbability(options.faults.badCrcProbability))
-                return false;
-        } else if (name == "--garbage") {
-            if (!needProbability(options.faults.garbageProbability))
-                return false;
-        } else if (name == "--delay") {
-            // An hour is far beyond any time-out of the host; more is a typo.
-            if (!ParseUnsigned(value, 3600000, number)) {
-                error = "option --delay needs milliseconds from 0 to 3600000, got \"" + value + "\"";
-                return false;
-            }
-            options.faults.delayMs = static_cast<uint32_t>(number);
-        } else if (name == "--seed") {
-            if (!ParseUnsigned(value, UINT64_MAX, number)) {
-                error = "option --seed needs an unsigned number, got \"" + value + "\"";
-                return false;
-            }
-            options.faults.seed = number;
-        } else {
-            error = "unknown option " + name;
+        if (!row->set(value, options)) {
+            error = "option " + name + " needs " + row->takes + ", got \"" + value + "\"";
             return false;
         }
+        given[row - kOptionRows] = !value.empty();
     }
     if (options.showHelp)
         return true;
-    if (options.interfaceName.empty()) {
-        error = "option --iface is required";
-        return false;
-    }
-    if (options.scenarioPath.empty()) {
-        error = "option --scenario is required";
-        return false;
+    for (size_t i = 0; i < std::size(kOptionRows); ++i) {
+        if (kOptionRows[i].required && !given[i]) {
+            error = "option " + std::string(kOptionRows[i].name) + " is required";
+            return false;
+        }
     }
     return true;
 }

@@ -1,10 +1,13 @@
-// Which discovered adapter "local" means.
+// Which discovered adapter "local" means, and what a command's status
+// becomes: an exit code and a message.
 #include "adapter_link.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "exit_codes.h"
 
 namespace {
 
@@ -46,6 +49,45 @@ TEST(ChooseLocalAdapterTest, OnlyASingleClaimantIsLocal) {
             EXPECT_EQ(choice.local->mac, row.local);
         }
         EXPECT_EQ(MacsOf(choice.claimants), row.claimants);
+    }
+}
+
+TEST(AdapterLinkTest, StatusesBecomeExitCodesAndMessages) {
+    struct Row {
+        const char* name;
+        int32_t status;
+        ExitCode code;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"no confirmation", PLCMGMT_STATUS_NO_CONFIRMATION, ExitCode::kTimeout,
+         "time-out: 02:00:00:00:00:01 did not answer the restart request"},
+        {"error confirmation", PLCMGMT_STATUS_ERROR_CNF, ExitCode::kDeviceError,
+         "02:00:00:00:00:01 refused the restart request with an error confirmation (code 3, subcode 4, argument "
+         "0xA020)"},
+        {"unexpected answer", PLCMGMT_STATUS_UNEXPECTED, ExitCode::kDeviceError,
+         "02:00:00:00:00:01 answered the restart request with an unexpected or malformed message"},
+        // Refused before sending: waiting for a time-out would be wrong.
+        {"request too long", PLCMGMT_STATUS_REQUEST_TOO_LONG, ExitCode::kUsage,
+         "the restart request to 02:00:00:00:00:01 is too long: it would need more than 16 fragments; nothing was "
+         "sent"},
+        {"status unknown to the tool", 99, ExitCode::kDeviceError,
+         "02:00:00:00:00:01 answered the restart request with an unexpected or malformed message"},
+    };
+    tS_APL2C_ERROR_CNF error{};
+    error.error_code = 3;
+    error.error_subcode = 4;
+    error.error_argument = 0xA020;
+    EXPECT_NO_THROW(CheckStatus(PLCMGMT_STATUS_DECODED, error, "02:00:00:00:00:01", "restart"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        try {
+            CheckStatus(row.status, error, "02:00:00:00:00:01", "restart");
+            ADD_FAILURE() << "no failure";
+        } catch (const CliFailure& failure) {
+            EXPECT_EQ(failure.Code(), row.code);
+            EXPECT_STREQ(failure.what(), row.message);
+        }
     }
 }
 

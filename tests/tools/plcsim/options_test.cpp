@@ -61,5 +61,43 @@ TEST(OptionsTest, BadArgumentsAreNamed) {
     }
 }
 
+// The usage text comes from the same table as the parser: every option the
+// parser takes is in it, with its value, and the required ones unbracketed.
+TEST(OptionsTest, HelpNamesEveryOptionTheParserTakes) {
+    const std::string usage = UsageText();
+    EXPECT_EQ(usage.rfind("usage: plcsim --iface IF --scenario FILE [--pcap FILE]", 0), 0u) << usage;
+    struct Row {
+        const char* option;
+        const char* argument;
+        const char* value;
+    };
+    const Row rows[] = {
+        {"--iface", "IF", "veth0"},      {"--scenario", "FILE", "s.json"}, {"--pcap", "FILE", "a.pcap"},
+        {"--log", "FILE", "a.log"},      {"--upgrade-dir", "DIR", "up"},   {"--drop", "P", "0.5"},
+        {"--dup", "P", "0.5"},           {"--delay", "MS", "5"},           {"--bad-id", "P", "0.5"},
+        {"--bad-crc", "P", "0.5"},       {"--garbage", "P", "0.5"},        {"--seed", "N", "7"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.option);
+        EXPECT_NE(usage.find("\n  " + std::string(row.option) + " " + row.argument + " "), std::string::npos)
+            << usage;
+        TOptions options;
+        std::string error;
+        EXPECT_TRUE(Parse({"--iface", "x", "--scenario", "s", row.option, row.value}, options, error)) << error;
+    }
+    TOptions options;
+    std::string error;
+    EXPECT_TRUE(Parse({"-h"}, options, error));
+    EXPECT_TRUE(options.showHelp);
+    EXPECT_NE(usage.find("\n  --help, -h "), std::string::npos);
+}
+
+TEST(OptionsTest, AnEmptyRequiredValueIsNotGiven) {
+    TOptions options;
+    std::string error;
+    EXPECT_FALSE(Parse({"--iface=", "--scenario", "s"}, options, error));
+    EXPECT_NE(error.find("--iface is required"), std::string::npos) << error;
+}
+
 }  // namespace
 }  // namespace plcsim
