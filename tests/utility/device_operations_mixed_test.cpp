@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -240,6 +241,214 @@ TEST(DeviceOperationsMixedScanTest, KrlnScanTakesInt6kLabels) {
     char chip[10] = "";
     EXPECT_EQ(KaplcGetLocalChipset(1, chip), 1);
     EXPECT_STREQ(chip, "KRLN");
+}
+
+// ---- Rates, keys and the parameter block on the desk's network --------------
+
+class DeviceOperationsMixedTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CGlobleVariable::nComboNicPos = 0;
+        m_List = CGlobleVariable::getDevicePtr();
+        ASSERT_NE(m_List, nullptr);
+        m_Utility.ForgetCalls();
+    }
+    void TearDown() override { DeleteList(m_List); }
+
+    MixedUtility m_Utility;
+    TESSO_DEVICE* m_List = nullptr;
+};
+
+TEST_F(DeviceOperationsMixedTest, RatesThroughTheRateTools) {
+    TESSO_DEVICE_AVGRATE* rates = nullptr;
+    ASSERT_EQ(KaplcGetDeviceToAllAvgRate(kKitchen, 1, "QCA7420", &rates), 1);
+    std::vector<std::string> heard;
+    for (const TESSO_DEVICE_AVGRATE* rate = rates; rate != nullptr; rate = rate->pNext) {
+        heard.push_back(std::string(rate->szMAC) + " " + std::to_string(rate->nTxRate) + "/" +
+                        std::to_string(rate->nRxRate));
+    }
+    DeleteList(rates);
+    std::sort(heard.begin(), heard.end());
+    // The links of the kitchen; the desk's line also says "Primary".
+    EXPECT_EQ(heard, (std::vector<std::string>{"00:1F:84:20:00:01 329/341", "00:1F:84:20:00:02 470/455",
+                                               "00:B0:52:30:00:02 128/117", "00:B0:52:30:00:03 289/301",
+                                               "00:B0:52:30:00:04 377/362"}));
+
+    struct Row {
+        const char* name;
+        const char* from;
+        const char* chip;
+        const char* to;
+        const char* tool;
+        int tx;
+        int rx;
+    };
+    const Row rows[] = {
+        {"QCA7420", kKitchen, "QCA7420", kCellar, "plcrate", 128, 117},
+        {"AR7400", kCellar, "AR7400", kAttic, "amprate", 52, 49},
+        {"INT6400", kAttic, "INT6400", kGarden, "int6krate", 210, 198},
+        {"QCA7500", kGarden, "QCA7500", kKitchen, "int6krate", 362, 377},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_Utility.ForgetCalls();
+        int tx = -1;
+        int rx = -1;
+        EXPECT_EQ(KaplcGetDeviceToDeviceAvgRate(row.from, row.to, 1, row.chip, &tx, &rx), 1);
+        EXPECT_EQ(tx, row.tx);
+        EXPECT_EQ(rx, row.rx);
+        EXPECT_EQ(m_Utility.Calls(), (std::vector<std::string>{std::string(row.tool) + " -i1 " + row.from}));
+    }
+}
+
+TEST_F(DeviceOperationsMixedTest, RemoteKeysThroughTheKeyTools) {
+    struct Row {
+        const char* name;  // of the adapter in the state
+        const char* adapter;
+        const char* chip;
+        const char* devicePassword;
+        const char* tool;
+    };
+    const Row rows[] = {
+        {"kitchen", kKitchen, "QCA7420", "KTCH-QCAA-SEVN-FOUR", "plctool"},
+        {"cellar", kCellar, "AR7400", "CLLR-AMPT-OOLA-RSVN", "amptool"},
+        {"attic", kAttic, "INT6400", "ATTC-INTS-IXFO-URHU", "int6k"},
+        {"garden", kGarden, "QCA7500", "GRDN-QCAS-EVNF-IVEO", "int6k"},
+    };
+    // The key of "NewNetwork12", in the state's form.
+    const std::string networkKey = "7e7bb6d649c90dc9b4ead135dfd06fd9";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // A wrong device password: refused, nothing changes anywhere.
+        const std::string before = m_Utility.State();
+        m_Utility.ForgetCalls();
+        EXPECT_EQ(KaplcSetRemoteDeviceNMK(1, row.chip, row.adapter, "WRNG-PASS-WORD-ABCD", "NewNetwork12", m_List), 0);
+        EXPECT_EQ(m_Utility.CalledTools(), std::vector<std::string>{row.tool});
+        EXPECT_EQ(m_Utility.State(), before);
+        EXPECT_STREQ(FindDevice(m_List, row.adapter)->szDevicePassword, "null");
+        EXPECT_STREQ(FindDevice(m_List, row.adapter)->szNetworkPassword, "null");
+
+        ASSERT_EQ(KaplcSetRemoteDeviceNMK(1, row.chip, row.adapter, row.devicePassword, "NewNetwork12", m_List), 1);
+        EXPECT_EQ(m_Utility.StateOf(row.name).value("nmk", ""), networkKey);
+        EXPECT_STREQ(FindDevice(m_List, row.adapter)->szDevicePassword, row.devicePassword);
+        EXPECT_STREQ(FindDevice(m_List, row.adapter)->szNetworkPassword, "NewNetwork12");
+    }
+    EXPECT_STREQ(FindDevice(m_List, kStudy)->szNetworkPassword, "null");
+}
+
+TEST(DeviceOperationsMixedScanTest, LocalKeyThroughTheKeyTool) {
+    MixedUtility utility(KitchenIsLocal);
+    CGlobleVariable::nComboNicPos = 0;
+    TESSO_DEVICE* list = CGlobleVariable::getDevicePtr();
+    ASSERT_NE(list, nullptr);
+    utility.ForgetCalls();
+    ASSERT_EQ(KaplcSetLocalDeviceNMK(1, "QCA7420", "NewNetwork12", list), 1);
+    EXPECT_EQ(utility.CalledTools(), std::vector<std::string>{"plctool"});
+    EXPECT_EQ(utility.StateOf("kitchen").value("nmk", ""), "7e7bb6d649c90dc9b4ead135dfd06fd9");
+    EXPECT_FALSE(utility.StateOf("cellar").contains("nmk"));
+    EXPECT_STREQ(FindDevice(list, kKitchen)->szNetworkPassword, "NewNetwork12");
+    EXPECT_STREQ(FindDevice(list, kCellar)->szNetworkPassword, "null");
+    DeleteList(list);
+}
+
+// The byte at offset ("0x0700") of the adapter's block in the state file.
+int BlockByte(const nlohmann::json& adapter, const std::string& offset) {
+    const nlohmann::json& pib = adapter["qca"]["pib"];
+    return pib["bytes"].contains(offset) ? pib["bytes"][offset].get<int>() : pib["fill"].get<int>();
+}
+
+TEST_F(DeviceOperationsMixedTest, PriorityAndStandbyThroughTheBlock) {
+    struct Row {
+        const char* name;
+        const char* adapter;  // its name in the state and its MAC
+        const char* mac;
+        const char* chip;
+        bool isPriority;  // else standby
+        int value;        // PRIORITY_MODEL or STANDBY_MODEL
+        const char* offset;
+        int before;  // the block byte
+        int after;
+        const char* writeBack;  // the settings tool's call that writes the block
+    };
+    const Row rows[] = {
+        {"QCA7420 priority", "kitchen", kKitchen, "QCA7420", true, TESSO_PRIORITY_HIGH, "0x0700", 1, 3, "plctool -i1 -P"},
+        {"AR7400 priority", "cellar", kCellar, "AR7400", true, TESSO_PRIORITY_LOW, "0x020C", 2, 0, "amptool -i1 -P"},
+        {"INT6400 priority", "attic", kAttic, "INT6400", true, TESSO_PRIORITY_MEDIUM, "0x020C", 1, 2, "int6k -i1 -P"},
+        {"QCA7500 priority", "garden", kGarden, "QCA7500", true, TESSO_PRIORITY_NORMAL, "0x0700", 3, 1,
+         "plctool -i1 -P"},
+        {"QCA7420 standby on", "kitchen", kKitchen, "QCA7420", false, TESSO_STANDBY_ON, "0x1D81", 0, 8,
+         "plctool -i1 -P"},
+        {"AR7400 standby off", "cellar", kCellar, "AR7400", false, TESSO_STANDBY_OFF, "0x2A89", 8, 0, "amptool -i1 -P"},
+        {"QCA7500 standby off", "garden", kGarden, "QCA7500", false, TESSO_STANDBY_OFF, "0x1D81", 8, 0,
+         "plctool -i1 -P"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(BlockByte(m_Utility.StateOf(row.adapter), row.offset), row.before);
+        m_Utility.ForgetCalls();
+        TESSO_DEVICE* record = FindDevice(m_List, row.mac);
+        if (row.isPriority) {
+            ASSERT_EQ(KaplcSetDevicePriority(row.mac, 1, row.chip, static_cast<PRIORITY_MODEL>(row.value), m_List), 1);
+            EXPECT_EQ(record->nPriority, row.value);
+        } else {
+            ASSERT_EQ(KaplcSetDeviceStandbyMode(row.mac, 1, row.chip, static_cast<STANDBY_MODEL>(row.value), m_List),
+                      1);
+            EXPECT_EQ(record->nStandby, row.value);
+        }
+        EXPECT_EQ(BlockByte(m_Utility.StateOf(row.adapter), row.offset), row.after);
+        // Read, then written back by the same tool with its own commit option.
+        const std::vector<std::string> calls = m_Utility.Calls();
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[1].substr(0, std::string(row.writeBack).size()), row.writeBack);
+        EXPECT_EQ(calls[0].substr(0, calls[0].find(' ')), calls[1].substr(0, calls[1].find(' ')));
+
+        // Read back into a record that says otherwise.
+        int read = -1;
+        if (row.isPriority) {
+            record->nPriority = 3 - row.value;
+            EXPECT_EQ(KaplcGetDevicePriorityA(row.mac, 1, row.chip, &read, m_List), 1);
+            EXPECT_EQ(record->nPriority, row.value);
+        } else {
+            record->nStandby = 1 - row.value;
+            EXPECT_EQ(KaplcGetDeviceStandbyModeA(row.mac, 1, row.chip, &read, m_List), 1);
+            EXPECT_EQ(record->nStandby, row.value);
+        }
+        EXPECT_EQ(read, row.after);
+    }
+}
+
+// A settings tool that refuses with a message on standard error and a
+// non-zero exit status has not done its step, whatever it printed.
+TEST_F(DeviceOperationsMixedTest, RefusingSettingsToolFails) {
+    const std::string realTool = std::string(TESSO_SIMULATED_TOOL_DIR) + "/amptool";
+    struct Row {
+        const char* name;
+        std::string script;
+    };
+    const Row rows[] = {
+        {"write-back refused",
+         "if [ \"$2\" = -P ]; then echo 'amptool: device did not take the block' >&2; exit 1; fi\n"
+         "exec '" + realTool + "' \"$@\"\n"},
+        {"read fails after writing the file",
+         "'" + realTool + "' \"$@\" || exit 1\n"
+         "if [ \"$2\" = -p ]; then echo 'amptool: block checksum error' >&2; exit 1; fi\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_Utility.WriteScript("amptool", row.script);
+        const std::string before = m_Utility.State();
+        TESSO_DEVICE* cellar = FindDevice(m_List, kCellar);
+        EXPECT_EQ(KaplcSetDevicePriority(kCellar, 1, "AR7400", TESSO_PRIORITY_HIGH, m_List), 0);
+        EXPECT_EQ(KaplcSetDeviceStandbyMode(kCellar, 1, "AR7400", TESSO_STANDBY_OFF, m_List), 0);
+        EXPECT_EQ(cellar->nPriority, 1);
+        EXPECT_EQ(cellar->nStandby, 0);
+        EXPECT_EQ(m_Utility.State(), before);
+    }
+    // A block that could not be read leaves the record as it was.
+    int priority = -1;
+    EXPECT_EQ(KaplcGetDevicePriorityA(kCellar, 1, "AR7400", &priority, m_List), 1);
+    EXPECT_EQ(priority, 1);
+    EXPECT_EQ(FindDevice(m_List, kCellar)->nPriority, 1);
 }
 
 }  // namespace
