@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -121,7 +122,6 @@ public:
         tesso::DefaultToolRunner().Configuration() = m_Saved;
     }
 
-    const std::string& StatePath() const { return m_State; }
     std::string State() const { return plctest::ReadFile(m_State); }
     nlohmann::json StateOf(const std::string& name) const {
         nlohmann::json state = nlohmann::json::parse(State());
@@ -146,7 +146,7 @@ public:
         return calls;
     }
     void ForgetCalls() const { std::ofstream(CallsPath(), std::ios::trunc); }
-    // The first words of the calls: the tools and their first option.
+    // The tools called so far, oldest first.
     std::vector<std::string> CalledTools() const {
         std::vector<std::string> tools;
         for (const std::string& call : Calls())
@@ -360,7 +360,7 @@ int BlockByte(const nlohmann::json& adapter, const std::string& offset) {
 TEST_F(DeviceOperationsMixedTest, PriorityAndStandbyThroughTheBlock) {
     struct Row {
         const char* name;
-        const char* adapter;  // its name in the state and its MAC
+        const char* adapter;  // its name in the state
         const char* mac;
         const char* chip;
         bool isPriority;  // else standby
