@@ -174,19 +174,27 @@ int GetDeviceToAllAvgRateKrln(const char* deviceMAC, const TESSO_NICPROFILE& pro
     return *list != nullptr ? 1 : CloseFailed();
 }
 
+// One parameter-block step of a settings tool: done when the tool reported
+// on standard error and exited with status 0. A refusal is a line there
+// too, so the report alone does not tell.
+bool RunBlockStep(const ToolCall& call) {
+    const tesso::ToolOutput result = tesso::DefaultToolRunner().RunCollecting(call);
+    return result.exitStatus == 0 && !result.error.empty();
+}
+
 // Reads the adapter's parameter block into the file at path with the
-// settings tool; returns the tool's standard error, empty when it failed.
-std::string ReadBlock(std::string_view tool, int nicNumber, const char* deviceMAC, const std::string& path) {
+// settings tool; false when it failed.
+bool ReadBlock(std::string_view tool, int nicNumber, const char* deviceMAC, const std::string& path) {
     ToolCall call = OnAdapter(tool, nicNumber);
-    call.Words("-p").Value(path).Value(TextOf(deviceMAC)).Reading(ToolStream::Error);
-    return RunTool(call);
+    call.Words("-p").Value(path).Value(TextOf(deviceMAC));
+    return RunBlockStep(call);
 }
 
 // Reads the adapter's block, changes one byte at offset and writes the block
-// back; false when the scratch file cannot be had or a tool printed nothing.
+// back; false when the scratch file cannot be had or a step failed.
 bool ChangeBlockByte(std::string_view tool, int nicNumber, const char* deviceMAC, std::string_view offset, int value) {
     const std::string path = tesso::PrepareScratchBlockFile();
-    if (path.empty() || ReadBlock(tool, nicNumber, deviceMAC, path).empty())
+    if (path.empty() || !ReadBlock(tool, nicNumber, deviceMAC, path))
         return false;
     ToolCall change("setpib");
     change.Value(path).Words(offset).Value(std::to_string(value)).Words("-v");
@@ -194,16 +202,15 @@ bool ChangeBlockByte(std::string_view tool, int nicNumber, const char* deviceMAC
         return false;
     ToolCall write = OnAdapter(tool, nicNumber);
     write.Words("-P").Value(path).Value(TextOf(deviceMAC)).Words(tesso::WriteBackOptionFor(tool));
-    return !RunTool(write.Reading(ToolStream::Error)).empty();
+    return RunBlockStep(write);
 }
 
 // The byte at offset of the adapter's block as getpib prints it; empty when
 // it could not be read.
 std::string ReadBlockByte(std::string_view tool, int nicNumber, const char* deviceMAC, std::string_view offset) {
     const std::string path = tesso::PrepareScratchBlockFile();
-    if (path.empty())
+    if (path.empty() || !ReadBlock(tool, nicNumber, deviceMAC, path))
         return {};
-    ReadBlock(tool, nicNumber, deviceMAC, path);
     ToolCall value("getpib");
     value.Value(path).Words(offset);
     return RunTool(value);

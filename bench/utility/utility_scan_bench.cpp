@@ -6,7 +6,8 @@
 // (default flat) and 300 ms (sixteen adapters). Then 50 scans in a row must
 // not leave open descriptors, threads or child processes behind; the memory
 // still in use per scan is printed, with every scan's list freed once the
-// next one replaced it.
+// next one replaced it. The parts of the rest every scan pays twice (the
+// library's driver object, pcapdevs) are printed apart.
 #include <dirent.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -18,8 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "device_operations.h"
 #include "device_records.h"
 #include "globle_variable.h"
+#include "plcmgmt.h"
 #include "support/sim_network.h"
 #include "support/temp_dir.h"
 #include "support/test_network.h"
@@ -106,6 +109,35 @@ std::string SixteenAdapters() {
     return R"({"description": "sixteen adapters", "adapters": [)" + adapters + R"(], "links": [)" + links + "]}";
 }
 
+// The median time of kTimedScans runs of step.
+template <typename Step>
+double MedianMs(Step step) {
+    std::vector<double> times;
+    for (int i = 0; i < kTimedScans; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        step();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The parts of the rest that every scan pays twice: the library's driver
+// object opened and closed, and the list of Ethernet adapters from pcapdevs.
+void PrintFixedCosts(const char* name) {
+    const double driver = MedianMs([] {
+        plcmgmt_ini();
+        plcmgmt_close();
+    });
+    const double adapters = MedianMs([] {
+        TESSO_NICPROFILE profile{};
+        int count = 0;
+        KaplcGetNIC(1, &profile, &count);
+    });
+    std::printf("%s: per scan twice: driver object opened and closed %.1f ms, pcapdevs %.1f ms\n", name, driver,
+                adapters);
+}
+
 bool RunScenario(const char* name, const std::string& scenarioPath, int expectedRecords, double restLimitMs) {
     plctest::SimNetwork network(scenarioPath);
     plctest::ScopedNamespace hostSide(network.HostNamespace());
@@ -122,6 +154,7 @@ bool RunScenario(const char* name, const std::string& scenarioPath, int expected
     std::printf("%s: %d records (expected %d); scan %.1f ms median of %d: discovery windows %.0f ms, rest %.1f ms "
                 "(limit %.0f)\n",
                 name, records, expectedRecords, median, kTimedScans, windows, median - windows, restLimitMs);
+    PrintFixedCosts(name);
 
     const Usage before = CurrentUsage();
     for (int i = 0; i < kRepeatedScans; ++i)
