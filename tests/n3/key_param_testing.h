@@ -117,13 +117,7 @@ public:
     bool Opened() const { return m_Opened; }
     const plctest::SimNetwork& Network() const { return *m_Network; }
 
-    std::vector<nlohmann::json> Requests(unsigned short mmtype) const {
-        std::vector<nlohmann::json> matching;
-        for (const nlohmann::json& request : m_Network->ReadRequests())
-            if (request.value("mmtype", -1) == mmtype)
-                matching.push_back(request);
-        return matching;
-    }
+    std::vector<nlohmann::json> Requests(unsigned short mmtype) const { return m_Network->ReadRequests(mmtype); }
 
 private:
     plctest::TempDir m_Directory;

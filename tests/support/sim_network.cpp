@@ -156,6 +156,15 @@ std::vector<nlohmann::json> SimNetwork::ReadRequests() const {
     return requests;
 }
 
+std::vector<nlohmann::json> SimNetwork::ReadRequests(unsigned short mmtype) const {
+    std::vector<nlohmann::json> matching;
+    for (nlohmann::json& request : ReadRequests()) {
+        if (request.value("mmtype", -1) == mmtype)
+            matching.push_back(std::move(request));
+    }
+    return matching;
+}
+
 HostRawSocket::HostRawSocket(const SimNetwork& network, int receiveTimeoutMs) {
     // The socket belongs to the namespace it was created in, also after the
     // thread went back.

@@ -46,6 +46,8 @@ public:
     std::vector<nlohmann::json> ReadLog() const;
     // Only the "request" lines.
     std::vector<nlohmann::json> ReadRequests() const;
+    // Only the "request" lines of one message type, oldest first.
+    std::vector<nlohmann::json> ReadRequests(unsigned short mmtype) const;
 
     // Sends SIGTERM and waits for plcsim to end (images still being received
     // are written then); returns its exit status, or -1 when it had to be

@@ -42,11 +42,7 @@ void SimSession::Close() {
 }
 
 std::vector<nlohmann::json> SimSession::Requests(unsigned short mmtype) const {
-    std::vector<nlohmann::json> matching;
-    for (const nlohmann::json& request : m_Network->ReadRequests())
-        if (request.value("mmtype", -1) == mmtype)
-            matching.push_back(request);
-    return matching;
+    return m_Network->ReadRequests(mmtype);
 }
 
 std::string SimSession::LastPayload(unsigned short mmtype) const {

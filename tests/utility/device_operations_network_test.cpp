@@ -73,14 +73,7 @@ public:
     std::string ToolFile(const std::string& name) const { return m_Tools.File(name); }
 
     // The requests plcsim saw with this message type, oldest first.
-    std::vector<nlohmann::json> Requests(int mmtype) const {
-        std::vector<nlohmann::json> found;
-        for (const nlohmann::json& request : m_Network.ReadRequests()) {
-            if (request.value("mmtype", -1) == mmtype)
-                found.push_back(request);
-        }
-        return found;
-    }
+    std::vector<nlohmann::json> Requests(unsigned short mmtype) const { return m_Network.ReadRequests(mmtype); }
 
 private:
     plctest::TempDir m_Tools;
