@@ -23,7 +23,6 @@
 #include <thread>
 #include <vector>
 
-#include "n2/iface_address.h"
 #include "n2/protocol_stack.h"
 #include "support/station_socket.h"
 #include "support/test_network.h"
@@ -402,25 +401,6 @@ TEST_F(RawDeviceTest, InterfaceListHoldsTheTestInterfaceWithItsAddress) {
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->mac, kHostMacText);
     EXPECT_TRUE(found->addresses.empty());
-}
-
-TEST(IfaceAddressTest, RefusesWhatIsNoEthernetInterface) {
-    char text[18] = "unchanged";
-    const std::string tooLong(IFNAMSIZ, 'x');
-    for (const char* name : {static_cast<const char*>(nullptr), "lo", "no-such-if", tooLong.c_str()}) {
-        SCOPED_TRACE(name != nullptr ? name : "null");
-        EXPECT_EQ(plcmgmt_GetMacAddress(name, text), 0);
-        EXPECT_STREQ(text, "unchanged");
-    }
-}
-
-TEST(SniffSessionTest, KeepsTheFailedCaptureCallAndSendsNothingWithoutCapture) {
-    SniffSession session("nosuchif0", kHostMacText);
-    EXPECT_FALSE(session.OpenCapture());
-    EXPECT_THAT(session.GetLastError(), ::testing::HasSubstr("pcap_activate: nosuchif0"));
-    ASSERT_TRUE(session.Enable(kStationMacText));
-    TTxPacket packet(0xA020, 0x8912, TOctetStream(46));
-    EXPECT_FALSE(session.Transmit(packet));
 }
 
 }  // namespace

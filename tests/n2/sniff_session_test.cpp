@@ -6,6 +6,7 @@
 
 #include <pcap.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -204,6 +205,15 @@ TEST(SniffSessionReceivePath, VendorTypesUnderHomePlugAvAreDroppedAtCapture) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(session.ClassifyFrame(row.frame.data(), row.frame.size()), row.verdict);
     }
+}
+
+TEST(SniffSessionTest, KeepsTheFailedCaptureCallAndSendsNothingWithoutCapture) {
+    SniffSession session("nosuchif0", "02:1A:2B:3C:4D:5E");
+    EXPECT_FALSE(session.OpenCapture());
+    EXPECT_THAT(session.GetLastError(), testing::HasSubstr("pcap_activate: nosuchif0"));
+    ASSERT_TRUE(session.Enable("00:B0:52:00:00:01"));
+    TTxPacket packet(0xA020, 0x8912, TOctetStream(46));
+    EXPECT_FALSE(session.Transmit(packet));
 }
 
 }  // namespace
