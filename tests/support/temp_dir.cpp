@@ -31,6 +31,12 @@ ScopedChdir::~ScopedChdir() {
     std::filesystem::current_path(m_Previous, ignored);
 }
 
+std::string TempDir::WriteFile(const std::string& name, const std::string& content) const {
+    const std::string path = File(name);
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream content;

@@ -15,6 +15,8 @@ public:
 
     const std::string& Path() const { return m_Path; }
     std::string File(const std::string& name) const { return m_Path + "/" + name; }
+    // Writes content to the named file in the directory; returns its path.
+    std::string WriteFile(const std::string& name, const std::string& content) const;
 
 private:
     std::string m_Path;

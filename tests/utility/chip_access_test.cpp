@@ -88,18 +88,12 @@ TEST_F(QcGetVersionQcmTest, WithoutInt6kNothingChanges) {
 
 // ---- The kv functions against plcsim -------------------------------------
 
-std::string WriteScenario(const plctest::TempDir& directory, const std::string& json) {
-    const std::string path = directory.File("scenario.json");
-    std::ofstream(path) << json;
-    return path;
-}
-
 // The library's state lives in the process: every test starts with its own
 // simulated network, opens the library in its host namespace and closes it.
 class SimulatedNetwork {
 public:
     explicit SimulatedNetwork(const std::string& scenarioJson)
-        : m_Network(WriteScenario(m_Directory, scenarioJson)), m_HostSide(m_Network.HostNamespace()) {
+        : m_Network(m_Directory.WriteFile("scenario.json", scenarioJson)), m_HostSide(m_Network.HostNamespace()) {
         plcmgmt_ini();
     }
     ~SimulatedNetwork() { plcmgmt_close(); }

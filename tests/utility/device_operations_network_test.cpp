@@ -42,12 +42,6 @@ std::vector<TESSO_DEVICE*> Records(TESSO_DEVICE* list) {
     return records;
 }
 
-std::string WriteScenario(const plctest::TempDir& directory, const std::string& json) {
-    const std::string path = directory.File("scenario.json");
-    std::ofstream(path) << json;
-    return path;
-}
-
 // A simulated network, the host namespace for this thread, and a tool folder
 // of pcapdevs and hpavkey only.
 class SimulatedUtility {
@@ -91,7 +85,7 @@ protected:
             nlohmann::json::parse(plctest::ReadFile(plctest::SourcePath("tools/plcsim/scenarios/default.json")));
         for (nlohmann::json& adapter : scenario["adapters"])
             adapter["restart_ms"] = 200;
-        m_Utility = std::make_unique<SimulatedUtility>(WriteScenario(m_Directory, scenario.dump()));
+        m_Utility = std::make_unique<SimulatedUtility>(m_Directory.WriteFile("scenario.json", scenario.dump()));
         CGlobleVariable::nComboNicPos = 0;
         m_List = CGlobleVariable::getDevicePtr();
         ASSERT_NE(m_List, nullptr);
@@ -326,7 +320,7 @@ TEST(DeviceOperationsLoneAdapterTest, ScanOfALoneAdapter) {
                "discovery": {"answers": true, "node_type": )" +
             std::to_string(row.nodeType) +
             R"(}, "station_info": {"chip_id": "0x017F024E", "firmware_version": "2.10.3"}}]})";
-        SimulatedUtility utility(WriteScenario(directory, scenario));
+        SimulatedUtility utility(directory.WriteFile("scenario.json", scenario));
         TESSO_DEVICE* list = nullptr;
         EXPECT_EQ(KaplcGetDeviceInfoAll(1, "KRLN", &list), row.result);
         if (row.hasLocalRecord) {
