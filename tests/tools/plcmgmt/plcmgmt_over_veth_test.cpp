@@ -72,6 +72,24 @@ CliRun RunShell(const std::string& command) {
     return run;
 }
 
+// A user other than root may be unable to reach the build tree (a clone in a
+// private folder): such a run starts copies of the program and its library
+// from a folder anyone may read. Returns the program to start.
+std::string ReadableCopyOfCli(const plctest::TempDir& directory) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(directory.Path()) / "bin";
+    fs::create_directories(folder);
+    const fs::path library(PLCMGMT_LIBRARY_PATH);
+    fs::copy_file(PLCMGMT_CLI_PATH, folder / "plcmgmt");
+    fs::copy_file(library, folder / PLCMGMT_LIBRARY_SONAME);
+    const fs::perms readable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec;
+    for (const fs::path& path : {fs::path(directory.Path()), folder, folder / "plcmgmt",
+                                 folder / PLCMGMT_LIBRARY_SONAME})
+        fs::permissions(path, readable);
+    return "env LD_LIBRARY_PATH=" + ShellQuoted(folder.string()) + " " + ShellQuoted((folder / "plcmgmt").string());
+}
+
 // Runs plcmgmt with arguments in the host namespace of network. prefix goes
 // between the namespace and the program (e.g. a change of user).
 CliRun RunCli(const SimNetwork& network, const std::vector<std::string>& arguments,
@@ -80,7 +98,7 @@ CliRun RunCli(const SimNetwork& network, const std::vector<std::string>& argumen
     std::string command = "cd / && ip netns exec " + ShellQuoted(network.HostNamespace());
     for (const std::string& word : prefix)
         command += " " + ShellQuoted(word);
-    command += " " + ShellQuoted(PLCMGMT_CLI_PATH);
+    command += " " + (prefix.empty() ? ShellQuoted(PLCMGMT_CLI_PATH) : ReadableCopyOfCli(directory));
     for (const std::string& word : arguments)
         command += " " + ShellQuoted(word);
     command += " 2>" + ShellQuoted(directory.File("err"));
