@@ -105,14 +105,14 @@ void ExpectUnknownStation(TSimBench& bench, const Path& path, const TMac& statio
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->mmtype, path.mmtype + 1);
     TBytes expected = path.unknownAnswer(station);
-    expected.resize(std::max<size_t>(path.answerOctets, 37), 0x00);
+    expected.resize(std::max<size_t>(path.answerOctets, 37), 0x00);  // zero padding up to a 60-byte frame
     EXPECT_EQ(answer->payload, expected);
     EXPECT_EQ(NetworkKeys(bench), keysBefore);
 }
 
 // Three requests name a station; each answers a station that the asked
 // adapter does not hear in the same way, whatever the reason it is not heard.
-TEST(StationLookupTest, AStationTheAdapterDoesNotHearIsRefusedAlike) {
+TEST(StationLookupTest, AStationTheAdapterDoesNotHearGetsTheSameAnswer) {
     struct Absence {
         const char* name;
         TMac station;
