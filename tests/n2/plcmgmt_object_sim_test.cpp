@@ -267,9 +267,12 @@ TEST(PlcmgmtObjectSimTest, FragmentedChannelMonitorIndicationsAreReassembledAndU
     Subscribe(plctest::MonitorRecorder::OnPlain, kMmtypeChannelMonitorInd);
     SubscribeRich(plctest::MonitorRecorder::OnRich);
 
-    // Start the monitor towards the adapter itself (address, then options).
+    // Start the monitor towards the adapter itself (mode, monitor byte,
+    // address; the options stay zero).
     TTxPacket request(kChannelMonitor, kEtherTypeVendorMme);
     const unsigned char target[6] = {0x02, 0x00, 0x00, 0x00, 0x01, 0x01};
+    request.Add_Body(static_cast<unsigned char>(0x00));
+    request.Add_Body(static_cast<unsigned char>(0x00));
     for (unsigned char byte : target)
         request.Add_Body(byte);
     TRxPacket response;

@@ -1,10 +1,12 @@
 // Diagnostic and monitoring commands: channel monitoring, core dumps, debug
 // queries, header configuration, events and TR-069 statistics.
 #include <algorithm>
+#include <optional>
 
 #include "byte_writer.h"
 #include "handler.h"
 #include "mmtypes.h"
+#include "station_lookup.h"
 
 namespace plcsim {
 
@@ -17,7 +19,7 @@ constexpr uint8_t kDebugPacketBuffers = 0x07;
 constexpr uint8_t kSnifferMarker = 0x0F;
 constexpr size_t kSnifferMacOffset = 13;
 // HomePlug AV uses 1155 carriers; tone data has one byte per carrier.
-constexpr uint16_t kToneCount = 1155;
+constexpr uint16_t kCarriers = 1155;
 constexpr uint8_t kMaxBitsPerCarrier = 10;
 // Octets of the twenty TR-069 counters, in payload order.
 constexpr uint8_t kTr069CounterOctets[20] = {8, 8, 8, 8, 4, 4, 8, 8, 4, 4, 8, 8, 8, 8, 4, 8, 8, 8, 8, 8};
@@ -53,6 +55,19 @@ TBytes BuildChannelMonitorBody(const TChannelMonitorConfig& config, uint8_t mess
     return body;
 }
 
+// Result, the request's monitor byte, the monitored station, two zero bytes.
+TBytes BuildMonitorAnswer(uint8_t result, uint8_t monitorByte, const TMac& station) {
+    TBytes answer;
+    answer.reserve(10);
+    TByteWriter out(answer);
+    out.PutU8(result);
+    out.PutU8(monitorByte);
+    out.PutMac(station);
+    out.PutU8(0);
+    out.PutU8(0);
+    return answer;
+}
+
 void ConfirmChannelMonitor(TRequest& request, TReply& reply) {
     TByteReader in(request.payload);
     const uint8_t mode = in.ReadU8();
@@ -70,19 +85,17 @@ void ConfirmChannelMonitor(TRequest& request, TReply& reply) {
         if (!sniffer.Ok())
             return reply.Refuse(refusal::kMalformed);
     }
-    TAdapter* monitored = request.network.FindAdapter(mac);
-    // A QCA adapter sends none of our indications.
-    if (monitored == nullptr || monitored->IsQca())
-        monitored = &request.adapter;
-
-    TBytes answer;
-    TByteWriter out(answer);
-    out.PutU8(0);
-    out.PutU8(monitorByte);
-    out.PutMac(monitored->Mac());
-    out.PutU8(0);
-    out.PutU8(0);
-    reply.Confirm(std::move(answer));
+    // Named itself, the adapter reports its own channel; any other station
+    // sends the indications of the channel towards it.
+    TAdapter* monitored = &request.adapter;
+    if (mac != request.adapter.Mac()) {
+        const std::optional<TPeer> station = FindNamedStation(
+            request, reply, mac, EStationRole::ACTING, BuildMonitorAnswer(kResultUnknownStation, monitorByte, mac));
+        if (!station)
+            return;
+        monitored = station->adapter;
+    }
+    reply.Confirm(BuildMonitorAnswer(kResultDone, monitorByte, monitored->Mac()));
 
     const TChannelMonitorConfig& config = monitored->Config().channelMonitor;
     for (unsigned i = 0; i < config.count; ++i) {
@@ -231,26 +244,31 @@ void ConfirmTr069Statistics(TRequest& request, TReply& reply) {
     reply.Confirm(std::move(payload));
 }
 
-// Bits per carrier towards a station, after the PHY rate of the link.
+// Tone count, then one byte per carrier: the bits it carries towards the
+// station, after the PHY rate of the link (at least one on a live link). A
+// map of no tones says the adapter has none for that station.
+TBytes BuildToneMap(uint16_t toneCount, uint16_t mbps) {
+    const int base = std::min<int>(kMaxBitsPerCarrier, mbps / 150);
+    TBytes payload;
+    TByteWriter out(payload);
+    out.PutU16Le(toneCount);
+    for (uint16_t carrier = 0; carrier < kCarriers; ++carrier) {
+        const int bits = mbps == 0 ? 0 : std::clamp(base - int(carrier % 3), 1, int(kMaxBitsPerCarrier));
+        out.PutU8(static_cast<uint8_t>(bits));
+    }
+    return payload;
+}
+
 void ConfirmTr069ToneInfo(TRequest& request, TReply& reply) {
     TByteReader in(request.payload);
     const TMac station = in.ReadMac();
     if (!in.Ok())
         return reply.Refuse(refusal::kMalformed);
-    uint16_t mbps = 0;
-    for (const TPeer& peer : request.network.AudiblePeersOf(request.adapter, request.nowUs)) {
-        if (peer.adapter->Mac() == station)
-            mbps = peer.txMbps;
-    }
-    const int base = std::min<int>(kMaxBitsPerCarrier, mbps / 150);
-    TBytes payload;
-    TByteWriter out(payload);
-    out.PutU16Le(kToneCount);
-    for (uint16_t carrier = 0; carrier < kToneCount; ++carrier) {
-        const int bits = mbps == 0 ? 0 : std::clamp(base - int(carrier % 3), 1, int(kMaxBitsPerCarrier));
-        out.PutU8(static_cast<uint8_t>(bits));
-    }
-    reply.Confirm(std::move(payload));
+    const std::optional<TPeer> peer =
+        FindNamedStation(request, reply, station, EStationRole::DESCRIBED, BuildToneMap(0, 0));
+    if (!peer)
+        return;
+    reply.Confirm(BuildToneMap(kCarriers, peer->txMbps));
 }
 
 }  // namespace

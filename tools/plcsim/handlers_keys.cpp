@@ -1,9 +1,11 @@
 // Key and authorization commands: the network key an adapter uses and the
 // admission of other stations.
 #include <algorithm>
+#include <optional>
 
 #include "handler.h"
 #include "mmtypes.h"
+#include "station_lookup.h"
 
 namespace plcsim {
 
@@ -18,8 +20,7 @@ constexpr uint8_t kAuthorizeUserNmk = 0x02;
 
 // One-byte results of the key and authorization confirmations.
 constexpr uint8_t kResultDone = 0;
-constexpr uint8_t kResultWrongKey = 1;
-constexpr uint8_t kResultUnknownStation = 2;
+constexpr uint8_t kResultWrongKey = 1;  // 2 is kResultUnknownStation
 constexpr uint8_t kResultUnknownMode = 3;
 
 TKey16 ReadKey(TByteReader& in) {
@@ -82,13 +83,13 @@ void ConfirmAuthorize(TRequest& request, TReply& reply) {
     }
     if (!in.Ok())
         return reply.Refuse(refusal::kMalformed);
-    TAdapter* station = request.network.FindAdapter(mac);
-    // A QCA station does not understand the authorization relayed to it.
-    if (station == nullptr || station->IsQca())
-        return reply.Confirm({kResultUnknownStation});
-    if (station->DeviceAccessKey() != dak)
+    const std::optional<TPeer> station =
+        FindNamedStation(request, reply, mac, EStationRole::ACTING, {kResultUnknownStation});
+    if (!station)
+        return;
+    if (station->adapter->DeviceAccessKey() != dak)
         return reply.Confirm({kResultWrongKey});
-    station->SetNetworkKey(nmk, nid);
+    station->adapter->SetNetworkKey(nmk, nid);
     reply.Confirm({kResultDone});
 }
 

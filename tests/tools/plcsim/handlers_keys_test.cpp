@@ -14,7 +14,8 @@ const char* const kScenario = R"({
   "adapters": [
     {"mac": "02:00:00:00:00:01", "device_password": "LOCAL", "local": true},
     {"mac": "02:00:00:00:00:02", "device_password": "NEWCOMER", "network_password": "another"}
-  ]
+  ],
+  "links": [{"between": ["02:00:00:00:00:01", "02:00:00:00:00:02"], "mbps": [100, 90]}]
 })";
 
 TBytes KeyBytes(const TKey16& key) {
@@ -40,8 +41,8 @@ TEST(KeyHandlersTest, SetKeyDerivesOrTakesTheNid) {
     EXPECT_NE(bench.Confirmation(kLocal, 0xA018, unknownMode, 1), Hex("00"));
 }
 
-// The local adapter admits the newcomer into its network when the host proves
-// the newcomer's access key.
+// The local adapter admits the newcomer, which it hears in another network,
+// into its own when the host proves the newcomer's access key.
 TEST(KeyHandlersTest, AuthorizeChecksTheNewcomersAccessKey) {
     struct Row {
         const char* name;
