@@ -209,7 +209,7 @@ void TFragmentationLayer::Handle_Receive(TRxPacket& packet) {
     const unsigned short mmtype = header.ReadU16Le();
     // Discovery replies are collected by discovery itself, not by the stack.
     // A packet too short to tell is queued and dropped by the receive thread.
-    if (header.Ok() && IsCollectedByDiscovery(mmtype))
+    if (header.Ok() && MessageTypeOf(mmtype).isCollectedByDiscovery)
         return;
     const bool isIndication = header.Ok() && IsIndicationType(packet.MTYPE(), mmtype);
     if (isIndication && IsFromUnknownStation(packet, mmtype)) {
@@ -249,7 +249,7 @@ bool TFragmentationLayer::MakeRoomFor(bool isIndication) {
 bool TFragmentationLayer::IsFromUnknownStation(const TRxPacket& packet, unsigned short mmtype) const {
     // Only these are taken from any station further down; every other
     // packet has already been checked against the selected station.
-    if (!IsTakenFromAnyStation(mmtype))
+    if (!MessageTypeOf(mmtype).isTakenFromAnyStation)
         return false;
     std::array<unsigned char, 6> source{};
     std::copy(packet.GetSrcMAC(), packet.GetSrcMAC() + source.size(), source.begin());
@@ -322,7 +322,7 @@ void TFragmentationLayer::ProcessQueuedPacket(TRxPacket& packet) {
         return;
     }
     // Fragments of any other type are dropped.
-    if (!IsReassembled(mmtype))
+    if (!MessageTypeOf(mmtype).isReassembled)
         return;
     ReassembleFragment(packet, mmtype, mmv, fragmentByte, fmsn);
 }

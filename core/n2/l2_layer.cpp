@@ -200,7 +200,7 @@ void TL2Layer::Handle_Receive(TRxPacket& packet) {
 
     // Indications of these two shapes carry neither length nor CRC, even
     // under MMV 1.
-    switch (IndicationBodyOf(mmtype)) {
+    switch (MessageTypeOf(mmtype).indication) {
     case TIndicationBody::AFTER_LEAD_OCTETS: {
         PLCMGMT_TRACE("<TL2Layer::%s> %s received", __func__, MessageTypeOf(mmtype).name);
         TWireReader in(packet);

@@ -95,34 +95,6 @@ TRequestTiming RequestTimingFor(uint16_t mmtype) {
     return row.timing.attempts != 0 ? row.timing : kDefaultRequestTiming;
 }
 
-TIndicationBody IndicationBodyOf(uint16_t mmtype) {
-    return MessageTypeOf(mmtype).indication;
-}
-
 bool IsIndication(uint16_t mmtype) {
-    return IndicationBodyOf(mmtype) != NONE;
-}
-
-bool IsTakenWhileInactive(uint16_t mmtype) {
-    return MessageTypeOf(mmtype).isTakenWhileInactive;
-}
-
-bool IsTakenFromAnyStation(uint16_t mmtype) {
-    return MessageTypeOf(mmtype).isTakenFromAnyStation;
-}
-
-bool IsTakenForAnyAddress(uint16_t mmtype) {
-    return MessageTypeOf(mmtype).isTakenForAnyAddress;
-}
-
-bool IsReassembled(uint16_t mmtype) {
-    return MessageTypeOf(mmtype).isReassembled;
-}
-
-bool IsAlwaysClear(uint16_t mmtype) {
-    return MessageTypeOf(mmtype).isAlwaysClear;
-}
-
-bool IsCollectedByDiscovery(uint16_t mmtype) {
-    return MessageTypeOf(mmtype).isCollectedByDiscovery;
+    return MessageTypeOf(mmtype).indication != NONE;
 }

@@ -64,16 +64,9 @@ std::span<const TMessageType> MessageTypes();
 const TMessageType* FindMessageType(uint16_t mmtype);
 
 // The row of mmtype, or for a type the table does not list a row with every
-// column zero.
+// column zero (its mmtype too): each layer reads its column here.
 const TMessageType& MessageTypeOf(uint16_t mmtype);
-// Its columns one by one. A type without timing of its own (not listed, or
-// not a request) is sent with the default timing.
+// The timing a request is sent with: its row's, or the default for a type
+// without one (not listed, or not a request).
 TRequestTiming RequestTimingFor(uint16_t mmtype);
-TIndicationBody IndicationBodyOf(uint16_t mmtype);
 bool IsIndication(uint16_t mmtype);
-bool IsTakenWhileInactive(uint16_t mmtype);
-bool IsTakenFromAnyStation(uint16_t mmtype);
-bool IsTakenForAnyAddress(uint16_t mmtype);
-bool IsReassembled(uint16_t mmtype);
-bool IsAlwaysClear(uint16_t mmtype);
-bool IsCollectedByDiscovery(uint16_t mmtype);

@@ -321,7 +321,7 @@ TFrameVerdict SniffSession::ClassifyFrame(const unsigned char* frame, size_t cap
         return TFrameVerdict::TOO_LONG;
     if (etherType != kEtherTypeVendorMme && etherType != kEtherTypeHomePlugAv)
         return TFrameVerdict::FOREIGN_ETHER_TYPE;
-    if (etherType == kEtherTypeVendorMme && IsCollectedByDiscovery(mmtype))
+    if (etherType == kEtherTypeVendorMme && MessageTypeOf(mmtype).isCollectedByDiscovery)
         return TFrameVerdict::DISCOVERY_CONFIRMATION;
 
     const TReceiveRule rule = ReceiveRuleFor(etherType, mmtype);

@@ -84,14 +84,15 @@ TEST(MessageTypesTest, LookupsGiveEachTypeItsColumns) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(RequestTimingFor(row.mmtype).timeoutMs, row.timeoutMs);
         EXPECT_EQ(RequestTimingFor(row.mmtype).attempts, row.attempts);
-        EXPECT_EQ(IndicationBodyOf(row.mmtype), row.indication);
+        const TMessageType& type = MessageTypeOf(row.mmtype);
+        EXPECT_EQ(type.indication, row.indication);
         EXPECT_EQ(IsIndication(row.mmtype), row.indication != NONE);
-        EXPECT_EQ(IsTakenWhileInactive(row.mmtype), row.isTakenWhileInactive);
-        EXPECT_EQ(IsTakenFromAnyStation(row.mmtype), row.isTakenFromAnyStation);
-        EXPECT_EQ(IsTakenForAnyAddress(row.mmtype), row.isTakenForAnyAddress);
-        EXPECT_EQ(IsReassembled(row.mmtype), row.isReassembled);
-        EXPECT_EQ(IsAlwaysClear(row.mmtype), row.isAlwaysClear);
-        EXPECT_EQ(IsCollectedByDiscovery(row.mmtype), row.isCollectedByDiscovery);
+        EXPECT_EQ(type.isTakenWhileInactive, row.isTakenWhileInactive);
+        EXPECT_EQ(type.isTakenFromAnyStation, row.isTakenFromAnyStation);
+        EXPECT_EQ(type.isTakenForAnyAddress, row.isTakenForAnyAddress);
+        EXPECT_EQ(type.isReassembled, row.isReassembled);
+        EXPECT_EQ(type.isAlwaysClear, row.isAlwaysClear);
+        EXPECT_EQ(type.isCollectedByDiscovery, row.isCollectedByDiscovery);
     }
 }
 
