@@ -34,10 +34,10 @@ inline constexpr TRequestTiming kDefaultRequestTiming = {200, 5};
 
 // Where the L2 layer finds the body an indication's subscribers get.
 enum class TIndicationBody : uint8_t {
-    NONE,              // not an indication
-    AFTER_IDENTIFIER,  // behind a message identifier, protected like a confirmation under MMV 1
-    AFTER_LEAD_OCTETS, // behind the identifier and one more octet; never protected
-    WHOLE,             // the body as it arrives: no identifier
+    NONE,               // not an indication
+    AFTER_IDENTIFIER,   // behind a message identifier, protected like a confirmation under MMV 1
+    AFTER_LEAD_OCTETS,  // behind the identifier and one more octet; never protected
+    WHOLE,              // the body as it arrives: no identifier
 };
 
 // One row of the table. Columns left out of a row are zero: a type that is

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
-#include <set>
+#include <utility>
 #include <vector>
 
 #include "n2/l2_layer.h"
@@ -109,8 +108,10 @@ public:
         reply.MMV(request.MMV());
         if (request.MTYPE() == kEtherTypeVendorMme) {
             reply.MMTYPE(kMmtypeErrorCnf);
-            reply.push_back(request[0]);  // message identifier
-            reply.push_back(static_cast<unsigned int>(0x00000001));
+            reply.push_back(request[0]);                           // message identifier of the request
+            reply.push_back(static_cast<unsigned char>(0x01));     // error code
+            reply.push_back(static_cast<unsigned char>(0x00));     // error subcode
+            reply.push_back(static_cast<unsigned short>(0x0000));  // error argument (LE)
         } else {
             reply.MMTYPE(static_cast<unsigned short>(request.MMTYPE() + 1));
         }
