@@ -324,7 +324,8 @@ void TFragmentationLayer::ProcessQueuedPacket(TRxPacket& packet) {
     // Fragments of any other type are dropped.
     if (!MessageTypeOf(mmtype).isReassembled)
         return;
-    ReassembleFragment(packet, mmtype, mmv, fragmentByte, fmsn);
+    packet.MMTYPE(mmtype);
+    ReassembleFragment(packet, mmv, fragmentByte, fmsn);
 }
 
 void TFragmentationLayer::AcceptSingleFrame(TRxPacket& packet, unsigned short mmtype, unsigned char mmv) {
@@ -350,8 +351,8 @@ void TFragmentationLayer::PurgeStaleReassemblies(long long now) {
     }
 }
 
-void TFragmentationLayer::ReassembleFragment(TRxPacket& fragment, unsigned short mmtype, unsigned char mmv,
-                                             unsigned char fragmentByte, unsigned char fmsn) {
+void TFragmentationLayer::ReassembleFragment(TRxPacket& fragment, unsigned char mmv, unsigned char fragmentByte,
+                                             unsigned char fmsn) {
     const unsigned char countNibble = fragmentByte >> 4;
     const unsigned char fragmentNumber = fragmentByte & 0x0F;
     PLCMGMT_TRACE("A fragment has arrived");
@@ -414,7 +415,7 @@ void TFragmentationLayer::ReassembleFragment(TRxPacket& fragment, unsigned short
         m_ReassemblyMap.erase(entry);
     }
     // Passed up outside the lock: the layers above may take their time.
-    complete->MMTYPE(mmtype);
+    complete->MMTYPE(fragment.MMTYPE());
     complete->MMV(mmv);
     complete->SetSrcMAC(fragment.GetSrcMAC());
     PassUp(*complete);

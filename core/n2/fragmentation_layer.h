@@ -128,8 +128,8 @@ private:
     TRxPacket TakeQueuedPacket();
 
     void AcceptSingleFrame(TRxPacket& packet, unsigned short mmtype, unsigned char mmv);
-    void ReassembleFragment(TRxPacket& fragment, unsigned short mmtype, unsigned char mmv, unsigned char fragmentByte,
-                            unsigned char fmsn);
+    // The fragment carries its MMTYPE, which the reassembled message gets.
+    void ReassembleFragment(TRxPacket& fragment, unsigned char mmv, unsigned char fragmentByte, unsigned char fmsn);
     // With m_ReassemblyMutex held.
     void PurgeStaleReassemblies(long long now);
     void PassUp(TRxPacket& packet);
