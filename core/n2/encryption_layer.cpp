@@ -88,7 +88,7 @@ void TEncryptionLayer::Handle_Receive(TRxPacket& packet) {
         PLCMGMT_TRACE("<TEncryptionLayer::%s> packet without MMTYPE dropped\n", "Handle_Receive");
         return;
     }
-    if (IsEncryptedForm(packet) && packet.MMTYPE() != kMmtypeChannelMonitorInd) {
+    if (IsEncryptedForm(packet) && !MessageTypeOf(packet.MMTYPE()).isAlwaysClear) {
         const std::shared_ptr<TEncryptionManager> manager = CurrentManager();
         if (manager == nullptr) {
             PLCMGMT_TRACE("<TEncryptionLayer::%s> no device password set, encrypted packet %.4x dropped\n",

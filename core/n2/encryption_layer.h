@@ -12,7 +12,8 @@
 // decrypts them on their way up. The encrypted body is a 16-byte
 // initialisation vector in clear followed by AES-128-CBC ciphertext whose
 // length is a multiple of 16; the plaintext's length, CRC and padding are the
-// L2 layer's business. Channel-monitor indications always travel in clear.
+// L2 layer's business. The message types marked always clear (channel-monitor
+// indications) are passed up as they came, whatever their MMV.
 class PLCMGMT_API TEncryptionLayer : public IProtocolLayer {
 public:
     static TEncryptionLayer* GetInstance();

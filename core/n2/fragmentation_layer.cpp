@@ -24,8 +24,7 @@ constexpr unsigned int kIdlePurgeIntervalMs = 1000;
 // The messages adapters send on their own. Only they may be dropped to
 // make room in the receive queue.
 bool IsIndicationType(unsigned short mtype, unsigned short mmtype) {
-    return mtype == kEtherTypeVendorMme &&
-           (mmtype == kMmtypeChannelMonitorInd || mmtype == kMmtypeCoredumpInd || mmtype == kMmtypeAuthorizeInd);
+    return mtype == kEtherTypeVendorMme && IsIndication(mmtype);
 }
 
 long long MonotonicSeconds() {
@@ -210,7 +209,7 @@ void TFragmentationLayer::Handle_Receive(TRxPacket& packet) {
     const unsigned short mmtype = header.ReadU16Le();
     // Discovery replies are collected by discovery itself, not by the stack.
     // A packet too short to tell is queued and dropped by the receive thread.
-    if (header.Ok() && mmtype == kMmtypeDiscoveryCnf)
+    if (header.Ok() && MessageTypeOf(mmtype).isCollectedByDiscovery)
         return;
     const bool isIndication = header.Ok() && IsIndicationType(packet.MTYPE(), mmtype);
     if (isIndication && IsFromUnknownStation(packet, mmtype)) {
@@ -248,9 +247,9 @@ bool TFragmentationLayer::MakeRoomFor(bool isIndication) {
 }
 
 bool TFragmentationLayer::IsFromUnknownStation(const TRxPacket& packet, unsigned short mmtype) const {
-    // Only these two are taken from any station further down; every other
+    // Only these are taken from any station further down; every other
     // packet has already been checked against the selected station.
-    if (mmtype != kMmtypeChannelMonitorInd && mmtype != kMmtypeCoredumpInd)
+    if (!MessageTypeOf(mmtype).isTakenFromAnyStation)
         return false;
     std::array<unsigned char, 6> source{};
     std::copy(packet.GetSrcMAC(), packet.GetSrcMAC() + source.size(), source.begin());
@@ -322,9 +321,10 @@ void TFragmentationLayer::ProcessQueuedPacket(TRxPacket& packet) {
         AcceptSingleFrame(packet, mmtype, mmv);
         return;
     }
-    // Channel-monitor indications are the only messages that arrive fragmented.
-    if (mmtype != kMmtypeChannelMonitorInd)
+    // Fragments of any other type are dropped.
+    if (!MessageTypeOf(mmtype).isReassembled)
         return;
+    packet.MMTYPE(mmtype);
     ReassembleFragment(packet, mmv, fragmentByte, fmsn);
 }
 
@@ -415,7 +415,7 @@ void TFragmentationLayer::ReassembleFragment(TRxPacket& fragment, unsigned char 
         m_ReassemblyMap.erase(entry);
     }
     // Passed up outside the lock: the layers above may take their time.
-    complete->MMTYPE(kMmtypeChannelMonitorInd);
+    complete->MMTYPE(fragment.MMTYPE());
     complete->MMV(mmv);
     complete->SetSrcMAC(fragment.GetSrcMAC());
     PassUp(*complete);

@@ -128,6 +128,7 @@ private:
     TRxPacket TakeQueuedPacket();
 
     void AcceptSingleFrame(TRxPacket& packet, unsigned short mmtype, unsigned char mmv);
+    // The fragment carries its MMTYPE, which the reassembled message gets.
     void ReassembleFragment(TRxPacket& fragment, unsigned char mmv, unsigned char fragmentByte, unsigned char fmsn);
     // With m_ReassemblyMutex held.
     void PurgeStaleReassemblies(long long now);

@@ -24,9 +24,9 @@ constexpr unsigned short kLengthFieldOctets = 2;
 constexpr unsigned short kMessageIdOctets = 1;
 constexpr unsigned short kCrcOctets = 4;
 constexpr unsigned short kCipherBlockOctets = 16;
-// A channel-monitor indication starts with its identifier and one more byte
-// that belongs to no subscriber.
-constexpr unsigned short kChannelMonitorLeadOctets = 2;
+// Indications with lead octets (channel monitor) start with their
+// identifier and one more byte that belongs to no subscriber.
+constexpr unsigned short kIndicationLeadOctets = 2;
 
 // Set while this thread runs subscriber callbacks, so that Unsubscribe
 // called from a callback does not wait for the dispatch it is part of.
@@ -40,9 +40,6 @@ enum class TConfirmationMatch {
     OTHER,            // another confirmation, or an error confirmation for another request
 };
 
-// Vendor message types start here; below are the standard HomePlug AV ones.
-constexpr unsigned short kFirstVendorMmtype = 0xA000;
-
 // What a received confirmation means for the request in progress. The error
 // confirmation answers any request type, so only its identifier counts.
 // A HomePlug AV frame carries no identifier, CRC or encryption of ours:
@@ -51,7 +48,7 @@ constexpr unsigned short kFirstVendorMmtype = 0xA000;
 TConfirmationMatch MatchConfirmation(unsigned short mtype, unsigned short mmtype, unsigned char msgId,
                                      unsigned short requestMtype, unsigned short requestMmtype,
                                      unsigned char currentId) {
-    if (mtype == kEtherTypeHomePlugAv && (requestMtype != kEtherTypeHomePlugAv || mmtype >= kFirstVendorMmtype))
+    if (mtype == kEtherTypeHomePlugAv && (requestMtype != kEtherTypeHomePlugAv || IsVendorMmtype(mmtype)))
         return TConfirmationMatch::OTHER;
     if (mmtype == kMmtypeErrorCnf)
         return msgId == currentId ? TConfirmationMatch::ERROR_CNF : TConfirmationMatch::OTHER;
@@ -201,25 +198,31 @@ void TL2Layer::Handle_Receive(TRxPacket& packet) {
         return;
     }
 
-    if (mmtype == kMmtypeChannelMonitorInd) {
-        PLCMGMT_TRACE("<TL2Layer::%s> APCHANNEL_MONITOR_IND received", __func__);
+    // Indications of these two shapes carry neither length nor CRC, even
+    // under MMV 1.
+    switch (MessageTypeOf(mmtype).indication) {
+    case TIndicationBody::AFTER_LEAD_OCTETS: {
+        PLCMGMT_TRACE("<TL2Layer::%s> %s received", __func__, MessageTypeOf(mmtype).name);
         TWireReader in(packet);
         const uint8_t msgId = in.ReadU8();
         in.Skip(1);
         if (!in.Ok()) {
-            PLCMGMT_TRACE("<TL2Layer::%s> channel-monitor indication of %d bytes dropped: it needs %d leading bytes",
-                          __func__, packet.size(), kChannelMonitorLeadOctets);
+            PLCMGMT_TRACE("<TL2Layer::%s> indication %.4x of %d bytes dropped: it needs %d leading bytes", __func__,
+                          mmtype, packet.size(), kIndicationLeadOctets);
             return;
         }
         PLCMGMT_TRACE("\t msg_id: %x", msgId);
-        packet.Extract_Header(kChannelMonitorLeadOctets);
+        packet.Extract_Header(kIndicationLeadOctets);
         NotifyIndication(packet);
         return;
     }
-    if (mmtype == kMmtypeCoredumpInd) {
-        PLCMGMT_TRACE("<TL2Layer::%s> APFW_COREDUMP_IND received", __func__);
+    case TIndicationBody::WHOLE:
+        PLCMGMT_TRACE("<TL2Layer::%s> %s received", __func__, MessageTypeOf(mmtype).name);
         NotifyIndication(packet);
         return;
+    case TIndicationBody::AFTER_IDENTIFIER:
+    case TIndicationBody::NONE:
+        break;
     }
 
     unsigned char msgId = 0;
@@ -339,10 +342,7 @@ void TL2Layer::RejectResponse(int state) {
 }
 
 bool TL2Layer::isINDpkt(const TRxPacket& packet) const {
-    if (!packet.HasMMTYPE())
-        return false;
-    const unsigned short mmtype = packet.MMTYPE();
-    return mmtype == kMmtypeAuthorizeInd || mmtype == kMmtypeChannelMonitorInd || mmtype == kMmtypeCoredumpInd;
+    return packet.HasMMTYPE() && IsIndication(packet.MMTYPE());
 }
 
 void TL2Layer::NotifyIndication(TRxPacket& packet) {

@@ -79,11 +79,13 @@ public:
     // decrypted body. Returns false when the packet is to be dropped; on
     // true msgId holds the identifier and the body exactly the payload.
     bool Handle_EncryptedPayload(TRxPacket& packet, unsigned char& msgId);
-    // True for the three indication types this layer dispatches.
+    // True for the indication types of the message table, which this layer
+    // dispatches.
     bool isINDpkt(const TRxPacket& packet) const;
     // Calls every subscription for the packet's type, in the order they were
     // added. The body is valid only during the call (data may be null when
-    // len is 0). A packet of another type is a fatal error.
+    // len is 0). A packet of a type that is not an indication is a fatal
+    // error.
     void NotifyIndication(TRxPacket& packet);
 
     // A null callback is not recorded.

@@ -6,39 +6,6 @@
 
 unsigned char MMV_used = 2;
 
-namespace {
-
-struct TRequestTiming {
-    unsigned short mmtype;
-    unsigned short timeoutMs;
-    unsigned short attempts;
-};
-
-// Requests that make the adapter write flash or run a long job wait longer;
-// firmware blocks are many and short-lived, so they retry often and quickly.
-constexpr TRequestTiming kRequestTimings[] = {
-    {0xA010, 8000, 2},   // APCM_AUTHORIZE
-    {0xA018, 8000, 2},   // APCM_SET_KEY
-    {0xA050, 300, 100},  // APFW_UPGRADE
-    {0xA058, 10000, 2},  // APFW_SET_PARAM
-    {0xA05C, 10000, 2},  // APFW_GET_PARAM
-    {0xA078, 10000, 2},  // APFW_HDR_CFG_PARAM_GET
-    {0xA07C, 10000, 2},  // APFW_HDR_CFG_PARAM_SET
-    {0xA088, 100, 2},
-    {0xA09C, 10, 1},     // COREDUMP
-    {0xA0B8, 10000, 2},  // APFW_SET_MULTIPLE_PARAM
-};
-constexpr TRequestTiming kDefaultTiming = {0, 200, 5};
-
-const TRequestTiming& TimingFor(unsigned short mmtype) {
-    for (const TRequestTiming& row : kRequestTimings)
-        if (row.mmtype == mmtype)
-            return row;
-    return kDefaultTiming;
-}
-
-}  // namespace
-
 TProtocolPacket::TProtocolPacket() = default;
 
 TProtocolPacket::TProtocolPacket(unsigned short mmtype, unsigned short mtype)
@@ -76,7 +43,7 @@ TTxPacket::TTxPacket(unsigned short mmtype, unsigned short mtype, const TOctetSt
 }
 
 void TTxPacket::SetTOandRetries(unsigned short mmtype) {
-    const TRequestTiming& timing = TimingFor(mmtype);
+    const TRequestTiming timing = RequestTimingFor(mmtype);
     m_TimeoutMs = timing.timeoutMs;
     m_Retries = timing.attempts;
 }

@@ -3,18 +3,12 @@
 #include <cstdint>
 
 #include "n2/export.h"
+#include "n2/message_types.h"
 #include "n2/octet_stream.h"
 
 // Ethernet types a management message travels under.
 inline constexpr unsigned short kEtherTypeVendorMme = 0x8912;
 inline constexpr unsigned short kEtherTypeHomePlugAv = 0x88E1;
-
-// MMTYPEs with a fixed meaning in the transport.
-inline constexpr unsigned short kMmtypeAuthorizeInd = 0xA012;
-inline constexpr unsigned short kMmtypeChannelMonitorInd = 0xA042;
-inline constexpr unsigned short kMmtypeErrorCnf = 0xA069;
-inline constexpr unsigned short kMmtypeDiscoveryCnf = 0xA071;
-inline constexpr unsigned short kMmtypeCoredumpInd = 0xA09E;
 
 #include "plcmgmt/types.h"  // MMV_used
 
@@ -44,7 +38,8 @@ private:
 };
 
 // A request on its way out, with the time-out of each attempt and the number
-// of transmissions the L2 layer makes for it.
+// of transmissions the L2 layer makes for it, both from the request's row of
+// the message table.
 class PLCMGMT_API TTxPacket : public TProtocolPacket {
 public:
     TTxPacket(unsigned short mmtype, unsigned short mtype);

@@ -44,9 +44,6 @@ std::string ActivationFailureText(pcap_t* handle, int status) {
     return text;
 }
 
-// Vendor message types start here; below are the standard HomePlug AV ones.
-constexpr uint16_t kFirstVendorMmtype = 0xA000;
-
 // Who may send what to whom.
 struct TReceiveRule {
     bool isAccepted;
@@ -61,13 +58,11 @@ TReceiveRule ReceiveRuleFor(uint16_t etherType, uint16_t mmtype) {
     // the HomePlug AV Ethernet type they would carry none of that: anyone who
     // knows the station's address could pass one off as its answer or its
     // indication.
-    if (etherType == kEtherTypeHomePlugAv && mmtype >= kFirstVendorMmtype)
+    if (etherType == kEtherTypeHomePlugAv && IsVendorMmtype(mmtype))
         return {false, true, true, true};
-    if (etherType == kEtherTypeVendorMme && mmtype == kMmtypeChannelMonitorInd)
-        return {true, false, false, true};  // from any station, also to a session that is not the active one
-    if (etherType == kEtherTypeVendorMme && mmtype == kMmtypeCoredumpInd)
-        return {true, true, false, false};  // a crashing adapter's dump, from any station to any address
-    return {true, true, true, true};
+    // A few indications are exceptions to the common rule; their rows say which.
+    const TMessageType& type = MessageTypeOf(mmtype);
+    return {true, !type.isTakenWhileInactive, !type.isTakenFromAnyStation, !type.isTakenForAnyAddress};
 }
 
 }  // namespace
@@ -326,7 +321,7 @@ TFrameVerdict SniffSession::ClassifyFrame(const unsigned char* frame, size_t cap
         return TFrameVerdict::TOO_LONG;
     if (etherType != kEtherTypeVendorMme && etherType != kEtherTypeHomePlugAv)
         return TFrameVerdict::FOREIGN_ETHER_TYPE;
-    if (etherType == kEtherTypeVendorMme && mmtype == kMmtypeDiscoveryCnf)
+    if (etherType == kEtherTypeVendorMme && MessageTypeOf(mmtype).isCollectedByDiscovery)
         return TFrameVerdict::DISCOVERY_CONFIRMATION;
 
     const TReceiveRule rule = ReceiveRuleFor(etherType, mmtype);
