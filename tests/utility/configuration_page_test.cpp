@@ -316,9 +316,12 @@ TEST(ConfigurationPageDakFieldTest, LettersOnlyAndTheFocusRule) {
     };
     const Row rows[] = {
         {"digit typed at the end is dropped", Page::kDak1Field, "", "ABC1", "ABC", true, Page::kDak1Field},
+        {"digit typed in the middle is dropped", Page::kDak1Field, "", "A1BC", "ABC", true, Page::kDak1Field},
         {"lower case is shown in upper case", Page::kDak2Field, "", "ab", "AB", true, Page::kDak2Field},
+        {"punctuation and a letter outside A-Z", Page::kDak1Field, "", "AB-\xC3\xA9", "AB", true, Page::kDak1Field},
         {"fourth letter: on into the empty DAK2", Page::kDak1Field, "", "ABCD", "ABCD", false, Page::kDak2Field},
         {"fourth letter: DAK2 not empty, stay", Page::kDak1Field, "WXYZ", "ABCD", "ABCD", false, 0},
+        {"pasted with digits, four letters left", Page::kDak2Field, "", "AB12CD", "ABCD", true, Page::kDak3Field},
         {"fourth letter in DAK3: on into DAK4", Page::kDak3Field, "", "ABCD", "ABCD", false, Page::kDak4Field},
         {"DAK4 has no successor", Page::kDak4Field, "", "ABCD", "ABCD", false, 0},
         {"three letters: stay", Page::kDak1Field, "", "ABC", "ABC", false, 0},
