@@ -27,15 +27,14 @@ bool IsAsciiLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// What a DAK field keeps of its text: a last character that is not a
-// letter is dropped; letters are shown in upper case.
+// What a DAK field keeps of its text: the letters, in upper case. Every
+// other character (a digit, a blank, a letter outside A to Z) is dropped,
+// wherever the caret was when it was typed or pasted.
 std::string DakFieldText(std::string_view text) {
-    std::string kept(text);
-    if (!kept.empty() && !IsAsciiLetter(kept.back()))
-        kept.pop_back();
-    for (char& c : kept) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+    std::string kept;
+    for (const char c : text) {
+        if (IsAsciiLetter(c))
+            kept.push_back(static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c));
     }
     return kept;
 }
