@@ -302,6 +302,25 @@ TEST_F(ConfigurationPageTest, WriteToAllListsEveryFailureAndKeepsTheLocalKey) {
     EXPECT_EQ(Text(Page::kNmkField), "NewNetwork12");
 }
 
+TEST_F(ConfigurationPageTest, WriteToAllWorksOnTheNetworkAsItIsNow) {
+    // The living room gets a key of its own and leaves the desk's network;
+    // the list on the page still shows it.
+    Click(kLivingRoom);
+    WriteNmk("OtherNetwork", Page::kThisDeviceRadio);
+    ASSERT_EQ(m_Host.TakeMessages(), std::vector<std::string>{kSetSuccessful});
+    ASSERT_GE(m_Host.RowOf(Page::kDeviceList, kLivingRoom), 0);
+
+    // Writing to all devices scans first and sets the adapters found now.
+    std::string file = kDeviceFile;
+    file.replace(file.find("BKKL-EMMO\n"), 10, "BKKL-EMMO-QMUT-VRDT\n");
+    pagetest::WriteTextFile(m_Network->DeviceFile(), file);
+    WriteNmk("NewNetwork12", Page::kAllDevicesRadio);
+    EXPECT_EQ(m_Host.TakeMessages(), std::vector<std::string>{kFailedOn + "MAC:" + kBedroom + "\n"});
+    EXPECT_EQ(m_Network->RequestedAdapters(kSetKeyRequest),
+              (std::vector<std::string>{kLivingRoom, kStudy, kGarage, kBedroom}));
+    EXPECT_EQ(CGlobleVariable::nTotalDevice, 4);
+}
+
 // ---- The DAK fields, without a network --------------------------------------
 
 TEST(ConfigurationPageDakFieldTest, LettersOnlyAndTheFocusRule) {
