@@ -349,11 +349,11 @@ void CPageConfiguration::WriteNmkToThisDevice(const std::string& nmk) {
 // remote adapter took the key: a local adapter with a new key can no longer
 // reach remote adapters that still have the old one.
 void CPageConfiguration::WriteNmkToAllDevices(const std::string& nmk) {
-    m_ReplacedLists.Replace(CGlobleVariable::pPreviousDevice, CGlobleVariable::getDevicePtr());
-    TESSO_DEVICE* stored = CGlobleVariable::pPreviousDevice;
-    KaplcReadFileDeviceInfoAll(CGlobleVariable::pchfileName.c_str(), CGlobleVariable::pDevice,
-                               &CGlobleVariable::pPreviousDevice);
-    m_ReplacedLists.KeepIfReplaced(stored, CGlobleVariable::pPreviousDevice);
+    // The network as it is now, with the passwords of the device file.
+    {
+        TBusyCursor busy(m_Host);
+        ScanNetwork();
+    }
     std::string failureText = m_Host.LoadString(strings::kNmkFailedOn) + "\n";
     int result = 1;
     bool isFailed = false;
