@@ -321,6 +321,41 @@ TEST_F(ConfigurationPageTest, WriteToAllWorksOnTheNetworkAsItIsNow) {
     EXPECT_EQ(CGlobleVariable::nTotalDevice, 4);
 }
 
+// ---- A network of both chip families ---------------------------------------
+
+// The mixed network: the desk's KRLN321 local, two KRLN remotes (plcsim) and
+// four QCA adapters (the simulated tools), every remote password stored.
+const std::string kMixedDeviceFile =
+    "REM\n" "null\n" "00:1F:84:20:00:02\n" "null\n" "null\n" "null\n" "UVNB-RSXE-GKAJ-PWQM\n" "null\n" "0\n" "1\n" "\n"
+    "REM\n" "null\n" "00:1F:84:20:00:03\n" "null\n" "null\n" "null\n" "FJLE-TOWA-DKZH-YNCB\n" "null\n" "0\n" "1\n" "\n"
+    "REM\n" "null\n" "00:B0:52:30:00:01\n" "null\n" "null\n" "null\n" "KTCH-QCAA-SEVN-FOUR\n" "null\n" "0\n" "1\n" "\n"
+    "REM\n" "null\n" "00:B0:52:30:00:02\n" "null\n" "null\n" "null\n" "CLLR-AMPT-OOLA-RSVN\n" "null\n" "0\n" "1\n" "\n"
+    "REM\n" "null\n" "00:B0:52:30:00:03\n" "null\n" "null\n" "null\n" "ATTC-INTS-IXFO-URHU\n" "null\n" "0\n" "1\n" "\n"
+    "REM\n" "null\n" "00:B0:52:30:00:04\n" "null\n" "null\n" "null\n" "GRDN-QCAS-EVNF-IVEO\n" "null\n" "0\n" "1\n" "\n";
+
+TEST(ConfigurationPageMixedTest, WriteToAllReachesEachAdapterItsOwnWayAndTheLocalLast) {
+    TPageNetwork network("mixed.json", true);
+    pagetest::WriteTextFile(network.DeviceFile(), kMixedDeviceFile);
+    TRecordingHost host;
+    Page page(host);
+    page.OnInitDialog();
+    ASSERT_EQ(host.RowCount(Page::kDeviceList), 7);
+    host.SetCheck(Page::kThisDeviceRadio, false);
+    host.SetCheck(Page::kAllDevicesRadio, true);
+    host.SetControlText(Page::kNmkField, "NewNetwork12");
+    page.OnBnClickedButtonWriteNmk();
+
+    EXPECT_EQ(host.TakeMessages(), std::vector<std::string>{kSetSuccessful});
+    // The KRLN adapters through the library, the desk last; the QCA adapters
+    // through their tools, each now holding the key of "NewNetwork12".
+    EXPECT_EQ(network.RequestedAdapters(kSetKeyRequest),
+              (std::vector<std::string>{"00:1F:84:20:00:02", "00:1F:84:20:00:03", "00:1F:84:20:00:01"}));
+    for (const char* adapter : {"kitchen", "cellar", "attic", "garden"}) {
+        SCOPED_TRACE(adapter);
+        EXPECT_EQ(network.StateOf(adapter).value("nmk", ""), "7e7bb6d649c90dc9b4ead135dfd06fd9");
+    }
+}
+
 // ---- The DAK fields, without a network --------------------------------------
 
 TEST(ConfigurationPageDakFieldTest, LettersOnlyAndTheFocusRule) {
