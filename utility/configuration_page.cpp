@@ -65,6 +65,16 @@ std::array<std::string, 4> DakGroups(std::string_view dak) {
     return groups;
 }
 
+// The chip identifier to reach a remote adapter with: its own, as the scan
+// found it, so that in a network of both chip families each adapter is
+// reached the way its family is; the local adapter's when its own is not
+// known.
+const char* ChipToReach(const TESSO_DEVICE& record) {
+    if (record.szChip[0] != '\0' && !IsUnsetText(record.szChip))
+        return record.szChip;
+    return CGlobleVariable::ChipLocal;
+}
+
 // The local adapter's chip identifier, asked for when no page has done so
 // yet (the network views ask for it when they open).
 const char* LocalChip() {
@@ -349,7 +359,6 @@ void CPageConfiguration::WriteNmkToThisDevice(const std::string& nmk) {
 // remote adapter took the key: a local adapter with a new key can no longer
 // reach remote adapters that still have the old one.
 void CPageConfiguration::WriteNmkToAllDevices(const std::string& nmk) {
-    // The network as it is now, with the passwords of the device file.
     {
         TBusyCursor busy(m_Host);
         ScanNetwork();
@@ -366,7 +375,7 @@ void CPageConfiguration::WriteNmkToAllDevices(const std::string& nmk) {
             break;
         }
         TBusyCursor busy(m_Host);
-        if (KaplcSetRemoteDeviceNMK(CGlobleVariable::nNICNumber, LocalChip(), record->szMAC,
+        if (KaplcSetRemoteDeviceNMK(CGlobleVariable::nNICNumber, ChipToReach(*record), record->szMAC,
                                     record->szDevicePassword, nmk.c_str(), CGlobleVariable::pDevice) != 1) {
             isFailed = true;
             failureText += "MAC:" + WindowText(FieldText(record->szMAC)) + "\n";
