@@ -1,6 +1,7 @@
 #include "advanced_page.h"
 
 #include <cstring>
+#include <functional>
 
 #include "device_list.h"
 #include "device_operations.h"
@@ -39,14 +40,14 @@ int CPageAdvanced::EntryOfPriority(int priority) {
 CPageAdvanced::CPageAdvanced(IPageHost& host) : m_Host(host) {}
 
 void CPageAdvanced::OnInitDialog() {
-    m_Host.SetControlText(kAdapterLabel, LabelText(m_Host, strings::kAdapter));
-    m_Host.SetControlText(kPriorityLabel, LabelText(m_Host, strings::kPriority));
-    m_Host.SetControlText(kStandbyLabel, LabelText(m_Host, strings::kStandbyModeEnable));
-    m_Host.SetControlText(kStandbyOnRadio, m_Host.LoadString(strings::kOn));
-    m_Host.SetControlText(kStandbyOffRadio, m_Host.LoadString(strings::kOff));
-    m_Host.SetControlText(kRefreshButton, m_Host.LoadString(strings::kRefresh));
-    m_Host.SetControlText(kSavePriorityButton, m_Host.LoadString(strings::kSave));
-    m_Host.SetControlText(kSaveStandbyButton, m_Host.LoadString(strings::kSave));
+    SetCaptions(m_Host, {{kAdapterLabel, strings::kAdapter, true},
+                         {kPriorityLabel, strings::kPriority, true},
+                         {kStandbyLabel, strings::kStandbyModeEnable, true},
+                         {kStandbyOnRadio, strings::kOn},
+                         {kStandbyOffRadio, strings::kOff},
+                         {kRefreshButton, strings::kRefresh},
+                         {kSavePriorityButton, strings::kSave},
+                         {kSaveStandbyButton, strings::kSave}});
     for (const int button : {kRefreshButton, kSavePriorityButton, kSaveStandbyButton})
         m_Host.SetBoldFont(button);
 
@@ -120,33 +121,31 @@ void CPageAdvanced::OnCbnSelchangeComboPriority() {
     m_Priority = PriorityOfEntry(m_Host.SelectedComboItem(kPriorityBox));
 }
 
-void CPageAdvanced::ShowSetResult(int result) {
+// The two saves: nothing without a selected adapter; otherwise the write
+// (given the selected MAC text) under the busy cursor, and its outcome.
+void CPageAdvanced::SaveSetting(const std::function<int(const char* mac)>& write) {
+    if (m_SelectedMac.empty()) {
+        ShowMessageLines(m_Host, {strings::kSelectOneDevice});
+        return;
+    }
+    m_Host.ShowBusyCursor(true);
+    const int result = write(RecordText(m_SelectedMac).c_str());
     ShowMessageLines(m_Host, {result == 1 ? strings::kSetSuccessful : strings::kSetFailed});
+    m_Host.ShowBusyCursor(false);
 }
 
 void CPageAdvanced::OnBnClickedButtonSavePriority() {
-    if (m_SelectedMac.empty()) {
-        ShowMessageLines(m_Host, {strings::kSelectOneDevice});
-        return;
-    }
-    m_Host.ShowBusyCursor(true);
-    const int result = KaplcSetDevicePriority(RecordText(m_SelectedMac).c_str(), CGlobleVariable::nNICNumber,
-                                              m_Chip.c_str(), static_cast<PRIORITY_MODEL>(m_Priority),
-                                              CGlobleVariable::pDevice);
-    ShowSetResult(result);
-    m_Host.ShowBusyCursor(false);
+    SaveSetting([this](const char* mac) {
+        return KaplcSetDevicePriority(mac, CGlobleVariable::nNICNumber, m_Chip.c_str(),
+                                      static_cast<PRIORITY_MODEL>(m_Priority), CGlobleVariable::pDevice);
+    });
 }
 
 void CPageAdvanced::OnBnClickedButtonSaveStandby() {
-    if (m_SelectedMac.empty()) {
-        ShowMessageLines(m_Host, {strings::kSelectOneDevice});
-        return;
-    }
-    m_Host.ShowBusyCursor(true);
-    const int result = KaplcSetDeviceStandbyMode(RecordText(m_SelectedMac).c_str(), CGlobleVariable::nNICNumber,
-                                                 m_Chip.c_str(), m_StandbyChoice, CGlobleVariable::pDevice);
-    ShowSetResult(result);
-    m_Host.ShowBusyCursor(false);
+    SaveSetting([this](const char* mac) {
+        return KaplcSetDeviceStandbyMode(mac, CGlobleVariable::nNICNumber, m_Chip.c_str(), m_StandbyChoice,
+                                         CGlobleVariable::pDevice);
+    });
 }
 
 void CPageAdvanced::OnBnClickedRadioOn() {
@@ -168,12 +167,12 @@ void CPageAdvanced::OnBnClickedButtonRefresh() {
 CPageAbout::CPageAbout(IPageHost& host) : m_Host(host) {}
 
 void CPageAbout::OnInitDialog() {
-    m_Host.SetControlText(kTitleLabel, m_Host.LoadString(strings::kProductTitle));
+    SetCaptions(m_Host, {{kTitleLabel, strings::kProductTitle},
+                         {kVersionLabel, strings::kUtilityVersion, true},
+                         {kReleasedLabel, strings::kReleased, true}});
     m_Host.SetControlText(kNoticeLabel, m_Host.LoadString(strings::kMakerNoticeFirstLine) + "\n" +
                                             m_Host.LoadString(strings::kMakerNoticeSecondLine));
-    m_Host.SetControlText(kVersionLabel, LabelText(m_Host, strings::kUtilityVersion));
     m_Host.SetControlText(kVersionText, kVersion);
-    m_Host.SetControlText(kReleasedLabel, LabelText(m_Host, strings::kReleased));
     m_Host.SetControlText(kReleasedText, kReleaseDate);
 }
 

@@ -8,6 +8,7 @@
 // IPageHost.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "device_records.h"
@@ -61,7 +62,7 @@ public:
     const std::string& Chip() const { return m_Chip; }
 
 private:
-    void ShowSetResult(int result);
+    void SaveSetting(const std::function<int(const char* mac)>& write);
 
     IPageHost& m_Host;
     tesso::TReplacedLists m_ReplacedLists;

@@ -112,15 +112,15 @@ private:
 CPageConfiguration::CPageConfiguration(IPageHost& host) : m_Host(host) {}
 
 void CPageConfiguration::OnInitDialog() {
-    m_Host.SetControlText(kTitleLabel, m_Host.LoadString(strings::kNetworkTopology));
-    m_Host.SetControlText(kDakLabel, LabelText(m_Host, strings::kDakPassword));
-    m_Host.SetControlText(kHintLabel, m_Host.LoadString(strings::kBackLabelNote));
-    m_Host.SetControlText(kNmkLabel, LabelText(m_Host, strings::kNetworkName));
-    m_Host.SetControlText(kThisDeviceRadio, m_Host.LoadString(strings::kSetNmkToThisDevice));
-    m_Host.SetControlText(kAllDevicesRadio, m_Host.LoadString(strings::kSetNmkToAllDevices));
-    m_Host.SetControlText(kScanButton, m_Host.LoadString(strings::kScan));
-    m_Host.SetControlText(kSaveButton, m_Host.LoadString(strings::kSave));
-    m_Host.SetControlText(kWriteButton, m_Host.LoadString(strings::kWrite));
+    SetCaptions(m_Host, {{kTitleLabel, strings::kNetworkTopology},
+                         {kDakLabel, strings::kDakPassword, true},
+                         {kHintLabel, strings::kBackLabelNote},
+                         {kNmkLabel, strings::kNetworkName, true},
+                         {kThisDeviceRadio, strings::kSetNmkToThisDevice},
+                         {kAllDevicesRadio, strings::kSetNmkToAllDevices},
+                         {kScanButton, strings::kScan},
+                         {kSaveButton, strings::kSave},
+                         {kWriteButton, strings::kWrite}});
     for (const int button : {kScanButton, kSaveButton, kWriteButton})
         m_Host.SetBoldFont(button);
 

@@ -15,8 +15,9 @@ std::string RecordText(std::string_view windowText) {
     return ConvertUtf8ToCodePage(windowText, CGlobleVariable::nCodePage);
 }
 
-std::string LabelText(IPageHost& host, int stringId) {
-    return host.LoadString(stringId) + ":";
+void SetCaptions(IPageHost& host, std::initializer_list<TCaption> captions) {
+    for (const TCaption& caption : captions)
+        host.SetControlText(caption.controlId, host.LoadString(caption.stringId) + (caption.isFieldLabel ? ":" : ""));
 }
 
 void ShowMessageLines(IPageHost& host, std::initializer_list<int> stringIds) {

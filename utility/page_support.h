@@ -64,8 +64,16 @@ inline constexpr int kInvalidNmkFormat = 293;
 std::string WindowText(std::string_view recordText);
 std::string RecordText(std::string_view windowText);
 
-// The string of id followed by ":", as the pages' field labels read.
-std::string LabelText(IPageHost& host, int stringId);
+// A control's caption: a string of the table, and ":" after it for the
+// labels in front of a field.
+struct TCaption {
+    int controlId;
+    int stringId;
+    bool isFieldLabel = false;
+};
+
+// Gives every control its caption.
+void SetCaptions(IPageHost& host, std::initializer_list<TCaption> captions);
 
 // Shows the strings of ids in one message box, one to a line.
 void ShowMessageLines(IPageHost& host, std::initializer_list<int> stringIds);

@@ -57,11 +57,6 @@ protected:
         m_Page = std::make_unique<Page>(m_Host);
         m_Page->OnInitDialog();
     }
-    void TearDown() override {
-        m_Page.reset();
-        m_Network.reset();
-    }
-
     void Click(const char* mac) {
         const int row = m_Host.RowOf(Page::kDeviceList, mac);
         ASSERT_GE(row, 0) << mac;
@@ -78,6 +73,7 @@ protected:
         return pib["bytes"].contains(offset) ? pib["bytes"][offset].get<int>() : pib["fill"].get<int>();
     }
 
+    // Destroyed in reverse: the page, the network, the host.
     TRecordingHost m_Host;
     std::unique_ptr<TPageNetwork> m_Network;
     std::unique_ptr<Page> m_Page;

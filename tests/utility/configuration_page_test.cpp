@@ -65,17 +65,24 @@ protected:
         m_Page = std::make_unique<Page>(m_Host);
         m_Page->OnInitDialog();
     }
-    void TearDown() override {
-        m_Page.reset();
-        m_Network.reset();
-    }
-
     void Click(const char* mac) {
         const int row = m_Host.RowOf(Page::kDeviceList, mac);
         ASSERT_GE(row, 0) << mac;
         m_Page->OnClickListDevice(row);
     }
     std::string Text(int id) { return m_Host.GetControlText(id); }
+    // With the garage's password put right, a write to all devices fails on
+    // the bedroom only, after the living room, the study and the garage, and
+    // leaves the desk alone.
+    void WriteToAllWithOnlyTheBedroomRefusing() {
+        std::string file = kDeviceFile;
+        file.replace(file.find("BKKL-EMMO\n"), 10, "BKKL-EMMO-QMUT-VRDT\n");
+        pagetest::WriteTextFile(m_Network->DeviceFile(), file);
+        WriteNmk("NewNetwork12", Page::kAllDevicesRadio);
+        EXPECT_EQ(m_Host.TakeMessages(), std::vector<std::string>{kFailedOn + "MAC:" + kBedroom + "\n"});
+        EXPECT_EQ(m_Network->RequestedAdapters(kSetKeyRequest),
+                  (std::vector<std::string>{kLivingRoom, kStudy, kGarage, kBedroom}));
+    }
     void WriteNmk(const std::string& nmk, int radio) {
         m_Host.SetCheck(Page::kThisDeviceRadio, radio == Page::kThisDeviceRadio);
         m_Host.SetCheck(Page::kAllDevicesRadio, radio == Page::kAllDevicesRadio);
@@ -83,6 +90,7 @@ protected:
         m_Page->OnBnClickedButtonWriteNmk();
     }
 
+    // Destroyed in reverse: the page, the network, the host.
     TRecordingHost m_Host;
     std::unique_ptr<TPageNetwork> m_Network;
     std::unique_ptr<Page> m_Page;
@@ -292,13 +300,7 @@ TEST_F(ConfigurationPageTest, WriteToAllStopsAtAMissingPassword) {
 
 TEST_F(ConfigurationPageTest, WriteToAllListsEveryFailureAndKeepsTheLocalKey) {
     // The garage's password is put right; the bedroom refuses the key.
-    std::string file = kDeviceFile;
-    file.replace(file.find("BKKL-EMMO\n"), 10, "BKKL-EMMO-QMUT-VRDT\n");
-    pagetest::WriteTextFile(m_Network->DeviceFile(), file);
-    WriteNmk("NewNetwork12", Page::kAllDevicesRadio);
-    EXPECT_EQ(m_Host.TakeMessages(), std::vector<std::string>{kFailedOn + "MAC:" + kBedroom + "\n"});
-    EXPECT_EQ(m_Network->RequestedAdapters(kSetKeyRequest),
-              (std::vector<std::string>{kLivingRoom, kStudy, kGarage, kBedroom}));
+    WriteToAllWithOnlyTheBedroomRefusing();
     EXPECT_EQ(Text(Page::kNmkField), "NewNetwork12");
 }
 
@@ -311,13 +313,7 @@ TEST_F(ConfigurationPageTest, WriteToAllWorksOnTheNetworkAsItIsNow) {
     ASSERT_GE(m_Host.RowOf(Page::kDeviceList, kLivingRoom), 0);
 
     // Writing to all devices scans first and sets the adapters found now.
-    std::string file = kDeviceFile;
-    file.replace(file.find("BKKL-EMMO\n"), 10, "BKKL-EMMO-QMUT-VRDT\n");
-    pagetest::WriteTextFile(m_Network->DeviceFile(), file);
-    WriteNmk("NewNetwork12", Page::kAllDevicesRadio);
-    EXPECT_EQ(m_Host.TakeMessages(), std::vector<std::string>{kFailedOn + "MAC:" + kBedroom + "\n"});
-    EXPECT_EQ(m_Network->RequestedAdapters(kSetKeyRequest),
-              (std::vector<std::string>{kLivingRoom, kStudy, kGarage, kBedroom}));
+    WriteToAllWithOnlyTheBedroomRefusing();
     EXPECT_EQ(CGlobleVariable::nTotalDevice, 4);
 }
 

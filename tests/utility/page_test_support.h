@@ -185,26 +185,30 @@ inline void WriteTextFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::trunc) << text;
 }
 
-// Sets an environment variable for the lifetime of the object.
-class TScopedEnvironment {
+// Environment variables changed for a while: each gets its old value (or
+// none) back when the object goes, the last change first.
+class TEnvironmentChanges {
 public:
-    TScopedEnvironment(const char* name, const std::string& value) : m_Name(name) {
-        if (const char* old = std::getenv(name); old != nullptr)
-            m_Old = old;
+    TEnvironmentChanges() = default;
+    ~TEnvironmentChanges() {
+        for (auto old = m_Old.rbegin(); old != m_Old.rend(); ++old) {
+            if (old->second)
+                ::setenv(old->first.c_str(), old->second->c_str(), 1);
+            else
+                ::unsetenv(old->first.c_str());
+        }
+    }
+    TEnvironmentChanges(const TEnvironmentChanges&) = delete;
+    TEnvironmentChanges& operator=(const TEnvironmentChanges&) = delete;
+
+    void Set(const char* name, const std::string& value) {
+        const char* old = std::getenv(name);
+        m_Old.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
         ::setenv(name, value.c_str(), 1);
     }
-    ~TScopedEnvironment() {
-        if (m_Old)
-            ::setenv(m_Name.c_str(), m_Old->c_str(), 1);
-        else
-            ::unsetenv(m_Name.c_str());
-    }
-    TScopedEnvironment(const TScopedEnvironment&) = delete;
-    TScopedEnvironment& operator=(const TScopedEnvironment&) = delete;
 
 private:
-    std::string m_Name;
-    std::optional<std::string> m_Old;
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_Old;
 };
 
 // A shipped scenario, changed by edit: every adapter restarts within 200 ms
@@ -232,10 +236,12 @@ public:
     TPageNetwork(const std::string& shipped, bool withQcaTools,
                  const std::function<void(nlohmann::json&)>& edit = {})
         : m_State(WriteScenario(m_Directory, shipped, edit)),
-          m_QcaState("PLCSIM_QCA_STATE", m_State),
-          m_ScratchFolder("XDG_RUNTIME_DIR", m_Scratch.Path()),
           m_Network(m_State),
           m_HostSide(m_Network.HostNamespace()) {
+        // The QCA tools' state, and a private folder for the parameter
+        // block's scratch file.
+        m_Environment.Set("PLCSIM_QCA_STATE", m_State);
+        m_Environment.Set("XDG_RUNTIME_DIR", m_Scratch.Path());
         m_Saved = tesso::DefaultToolRunner().Configuration();
         const tesso::ToolRunner builtTools;
         for (const char* tool : {"pcapdevs", "hpavkey", "setpib", "getpib"})
@@ -305,8 +311,7 @@ private:
     plctest::TempDir m_Tools;
     plctest::TempDir m_Scratch;
     std::string m_State;
-    TScopedEnvironment m_QcaState;
-    TScopedEnvironment m_ScratchFolder;
+    TEnvironmentChanges m_Environment;
     plctest::SimNetwork m_Network;
     plctest::ScopedNamespace m_HostSide;
     tesso::ToolRunner::Settings m_Saved;
