@@ -176,6 +176,23 @@ TEST_F(ConfigurationPageTest, RowClicks) {
     }
 }
 
+TEST_F(ConfigurationPageTest, ScanClearsTheSelectionAndDropsQueuedClicks) {
+    Click(kStudy);
+    ASSERT_EQ(Text(Page::kDak1Field), "FJLE");
+    m_Host.events.clear();
+    m_Page->OnBnClickedButtonScan();
+    EXPECT_EQ(m_Page->SelectedMac(), "");
+    EXPECT_EQ(m_Page->SelectedDak(), "");
+    EXPECT_EQ(Text(Page::kDak1Field), "");
+    EXPECT_FALSE(m_Host.controls[Page::kDak1Field].isEnabled);
+    EXPECT_FALSE(m_Host.controls[Page::kSaveButton].isEnabled);
+    EXPECT_FALSE(m_Host.controls[Page::kAdapterBox].isEnabled);
+    EXPECT_EQ(m_Host.RowCount(Page::kDeviceList), 5);
+    EXPECT_TRUE(CGlobleVariable::blChangeNICNumber);
+    // The clicks made while the scan ran are dropped after it.
+    EXPECT_EQ(m_Host.events, (std::vector<std::string>{"busy", "idle", "discard"}));
+}
+
 TEST_F(ConfigurationPageTest, SaveDakValidatesAfterTheRescan) {
     struct Row {
         const char* name;
