@@ -1,0 +1,38 @@
+#include "pages.h"
+
+#include <QPalette>
+
+#include "globle_variable.h"
+
+namespace tesso::ui {
+
+Page::Page(PageId id, QWidget* parent) : QWidget(parent), m_Id(id) {
+    setObjectName(QString::number(static_cast<int>(id)));
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, Qt::white);
+    setPalette(colours);
+}
+
+void Page::ScanIntoDeviceList() {
+    CGlobleVariable::pDevice = CGlobleVariable::getDevicePtr();
+    int count = 0;
+    for (const TESSO_DEVICE* record = CGlobleVariable::pDevice; record != nullptr; record = record->pNext)
+        ++count;
+    CGlobleVariable::nTotalDevice = count;
+}
+
+void Page::RunOpening() {
+    ScanIntoDeviceList();
+}
+
+void Page::ShowOpening() {}
+
+void Page::RunWork(PageWork work) {
+    if (IsScanningWork(work))
+        ScanIntoDeviceList();
+}
+
+void Page::ShowWorkResult(PageWork) {}
+
+}  // namespace tesso::ui
