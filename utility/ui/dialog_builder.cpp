@@ -37,9 +37,10 @@ void ImageButton::SetFaceColour(const QColor& colour) {
 }
 
 void ImageButton::MakeTransparent() {
-    m_Picture = {};
-    m_HotPicture = {};
-    m_Face = {};
+    // Assigning {} to a QColor would pick Qt::color0, a valid colour.
+    m_Picture = QPixmap();
+    m_HotPicture = QPixmap();
+    m_Face = QColor();
     update();
 }
 

@@ -71,15 +71,15 @@ inline constexpr int kAboutReleasedId = 1025;
 inline constexpr int kAboutCloseId = 1022;
 
 inline constexpr ControlTemplate kAboutControls[] = {
-    {kAboutTitleId, ControlKind::Label, 14, 38, 192, 12, 253, nullptr},
-    {kAboutNoticeId, ControlKind::Label, 14, 54, 192, 20, 0, nullptr},
-    {kAboutVersionLabelId, ControlKind::Label, 14, 80, 60, 9, 256, nullptr},
-    {kAboutVersionId, ControlKind::Label, 78, 80, 80, 9, 0, nullptr},
-    {kAboutReleasedLabelId, ControlKind::Label, 14, 92, 60, 9, 257, nullptr},
-    {kAboutReleasedId, ControlKind::Label, 78, 92, 80, 9, 0, nullptr},
-    {kAboutCloseId, ControlKind::ImageButton, 176, 104, 32, 12, 0, "Close"},
+    {kAboutTitleId, ControlKind::Label, 14, 38, 202, 12, 253, nullptr},
+    {kAboutNoticeId, ControlKind::Label, 14, 52, 202, 30, 0, nullptr},
+    {kAboutVersionLabelId, ControlKind::Label, 14, 86, 78, 9, 256, nullptr},
+    {kAboutVersionId, ControlKind::Label, 96, 86, 80, 9, 0, nullptr},
+    {kAboutReleasedLabelId, ControlKind::Label, 14, 98, 78, 9, 257, nullptr},
+    {kAboutReleasedId, ControlKind::Label, 96, 98, 80, 9, 0, nullptr},
+    {kAboutCloseId, ControlKind::ImageButton, 186, 112, 32, 12, 0, "Close"},
 };
-inline constexpr DialogTemplate kAboutTemplate{155, 220, 122, 252, kAboutControls};
+inline constexpr DialogTemplate kAboutTemplate{155, 230, 130, 252, kAboutControls};
 
 // What the About box shows of this build of the utility.
 inline constexpr const char* kUtilityVersion = "7.0.4.15.0921";

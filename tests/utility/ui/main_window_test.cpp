@@ -69,6 +69,24 @@ TEST_F(MainWindowTest, ControlsByIdWithAccessibleNames) {
     EXPECT_EQ(window.BackgroundId(), 172);
 }
 
+// The navigation buttons are click areas: the background's menu shows
+// through them. The About button is its picture on the menu's blue.
+TEST_F(MainWindowTest, ButtonsOverTheBackground) {
+    tesso::ui::MainWindow window;
+    window.show();
+    const QImage shown = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage background =
+        tesso::ui::Resources::Instance().Picture(172).toImage().convertToFormat(QImage::Format_RGB32);
+    for (const int id : {1018, 1019, 1020, 1022, 1023}) {
+        SCOPED_TRACE(id);
+        const QRect area = FindControl(&window, id)->geometry();
+        for (const QPoint point : {area.center(), area.topLeft() + QPoint(3, 3), area.bottomRight() - QPoint(3, 3)})
+            EXPECT_EQ(shown.pixel(point), background.pixel(point));
+    }
+    const QRect about = FindControl(&window, 1015)->geometry();
+    EXPECT_EQ(QColor(shown.pixel(about.topLeft() + QPoint(1, 1))), QColor(36, 40, 132));
+}
+
 // The page area's selection shows the page of its index; 4 and 5 change
 // nothing.
 TEST_F(MainWindowTest, PageAreaSelection) {
