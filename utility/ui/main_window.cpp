@@ -191,6 +191,7 @@ void MainWindow::UpdateDeviceFile() {
     // and written. Both results are ignored: a file that cannot be written
     // stays as it was.
     const char* path = CGlobleVariable::pchfileName.c_str();
+    KeepReplacedDeviceList(CGlobleVariable::pDevice);
     KaplcReadFileDeviceInfoAll(path, CGlobleVariable::pDevice, &CGlobleVariable::pDevice);
     KaplcWriteFileDeviceInfoAll(CGlobleVariable::pDevice, CGlobleVariable::pDevice, path);
 }

@@ -4,7 +4,20 @@
 
 #include "globle_variable.h"
 
+#include <mutex>
+#include <vector>
+
 namespace tesso::ui {
+
+void KeepReplacedDeviceList(TESSO_DEVICE* list) {
+    // Called from the worker and from the window's thread.
+    static std::mutex guard;
+    static std::vector<TESSO_DEVICE*>* kept = new std::vector<TESSO_DEVICE*>;
+    if (list == nullptr)
+        return;
+    const std::lock_guard<std::mutex> lock(guard);
+    kept->push_back(list);
+}
 
 Page::Page(PageId id, QWidget* parent) : QWidget(parent), m_Id(id) {
     setObjectName(QString::number(static_cast<int>(id)));
@@ -15,6 +28,7 @@ Page::Page(PageId id, QWidget* parent) : QWidget(parent), m_Id(id) {
 }
 
 void Page::ScanIntoDeviceList() {
+    KeepReplacedDeviceList(CGlobleVariable::pDevice);
     CGlobleVariable::pDevice = CGlobleVariable::getDevicePtr();
     int count = 0;
     for (const TESSO_DEVICE* record = CGlobleVariable::pDevice; record != nullptr; record = record->pNext)

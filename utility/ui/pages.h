@@ -11,9 +11,16 @@
 
 #include <QWidget>
 
+#include "device_records.h"
 #include "navigation.h"
 
 namespace tesso::ui {
+
+// Keeps a device list that CGlobleVariable no longer points to. Lists are
+// never freed while the program runs (a page may still hold a record of an
+// older one); kept here they stay reachable, so a leak checker reports only
+// real leaks. Null is ignored.
+void KeepReplacedDeviceList(TESSO_DEVICE* list);
 
 class Page : public QWidget {
     Q_OBJECT
