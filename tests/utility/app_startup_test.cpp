@@ -102,6 +102,25 @@ TEST(AppStartup, LockFileThatCannotBeOpenedIsAnErrorNotAnotherCopy) {
     EXPECT_NE(::access(directory.File("elsewhere").c_str(), F_OK), 0);
 }
 
+// Root may capture; a user without the two capabilities may not. (The
+// tests run as root; the child drops to an ordinary user, which clears its
+// capabilities.)
+TEST(AppStartup, CapturePermission) {
+    ASSERT_EQ(::geteuid(), 0u) << "the tests run as root";
+    EXPECT_TRUE(tesso::MayCaptureRawFrames());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+            ::_exit(2);
+        ::_exit(tesso::MayCaptureRawFrames() ? 1 : 0);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(AppStartup, LockPath) {
     EXPECT_EQ(tesso::InstanceLockPath("/run/user/1000", 1000), "/run/user/1000/tesso-utility.lock");
     EXPECT_EQ(tesso::InstanceLockPath(nullptr, 1000), "/tmp/tesso-utility-1000.lock");

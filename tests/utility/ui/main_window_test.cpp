@@ -1,6 +1,8 @@
 #include "main_window.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QLabel>
 #include <QTabBar>
@@ -131,6 +133,21 @@ TEST_F(MainWindowTest, AboutBox) {
     EXPECT_EQ(title, "Orvane Tesso Series Configuration");
     EXPECT_EQ(notice, tesso::ui::LoadText(254) + "\n" + tesso::ui::LoadText(255));
     EXPECT_EQ(window.VisiblePage(), window.PageOf(PageId::IconView));
+}
+
+// A screen reader presses a button through the accessibility interface:
+// the About box closes from its close button so.
+TEST_F(MainWindowTest, ButtonsPressedThroughAccessibility) {
+    tesso::ui::AboutDialog about;
+    about.show();
+    QAccessibleInterface* close = QAccessible::queryAccessibleInterface(FindControl(&about, 1022));
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->text(QAccessible::Name), "Close");
+    ASSERT_NE(close->actionInterface(), nullptr);
+    EXPECT_TRUE(close->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    // The press is animated: the click follows a moment later.
+    close->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(QTest::qWaitFor([&about] { return about.isHidden(); }, 2000));
 }
 
 }  // namespace
