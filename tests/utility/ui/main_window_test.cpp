@@ -15,6 +15,7 @@
 #include "dialog_builder.h"
 #include "pages.h"
 #include "resources.h"
+#include "tesso_application.h"
 #include "ui_test_support.h"
 
 // The main window and the About box as built, without a network: no scan
@@ -87,6 +88,21 @@ TEST_F(MainWindowTest, ButtonsOverTheBackground) {
     }
     const QRect about = FindControl(&window, 1015)->geometry();
     EXPECT_EQ(QColor(shown.pixel(about.topLeft() + QPoint(1, 1))), QColor(36, 40, 132));
+}
+
+// With the Russian resources the window's texts and pictures are Russian;
+// the controls keep their ids and accessible names.
+TEST_F(MainWindowTest, RussianWindow) {
+    ASSERT_EQ(tesso::ui::LoadLanguageResources(true, TESSO_RUSSIAN_RESOURCES), 1251);
+    tesso::ui::MainWindow window;
+    window.show();
+    EXPECT_EQ(window.windowTitle(), QString::fromUtf8("Настройка устройств Orvane Tesso"));
+    EXPECT_EQ(FindControl(&window, 1019)->accessibleName(), "Configuration");
+    const QImage russianMenu = tesso::ui::Resources::Instance().Picture(172).toImage();
+    EXPECT_EQ(window.grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(300, 95),
+              russianMenu.convertToFormat(QImage::Format_RGB32).pixel(300, 95));
+    tesso::ui::Resources::Instance().UseOwn();
+    EXPECT_NE(russianMenu, tesso::ui::Resources::Instance().Picture(172).toImage());
 }
 
 // The page area's selection shows the page of its index; 4 and 5 change
