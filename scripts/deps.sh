@@ -7,6 +7,9 @@ PLCMGMT_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   iproute2 tcpdump xxd
+  # tesso-utility: Qt 6 Widgets (X11 and Wayland), a font for its pictures,
+  # and a virtual display for its screenshots.
+  qt6-base-dev qt6-wayland fonts-dejavu-core xvfb xauth
 )
 
 ensure_packages() {
