@@ -313,6 +313,30 @@ bool SniffSession::Transmit(TTxPacket& packet) {
     return true;
 }
 
+bool SniffSession::SendFrame(const unsigned char* frame, size_t octets) {
+    std::lock_guard<std::mutex> lock(m_CaptureLock);
+    if (!m_Capture || frame == nullptr || octets > MAX_RAW_PACKET_LENGTH)
+        return false;
+    if (pcap_sendpacket(m_Capture.get(), frame, static_cast<int>(octets)) < 0) {
+        m_LastError = std::string("pcap_sendpacket: ") + pcap_geterr(m_Capture.get());
+        return false;
+    }
+    return true;
+}
+
+void SniffSession::SetDiscoveryListener(TDiscoveryListener listener) {
+    std::lock_guard<std::mutex> lock(m_ListenerLock);
+    m_DiscoveryListener = std::move(listener);
+}
+
+bool SniffSession::DeliverDiscoveryReply(const pcap_pkthdr& header, const unsigned char* frame) {
+    std::lock_guard<std::mutex> lock(m_ListenerLock);
+    if (!m_DiscoveryListener)
+        return false;
+    m_DiscoveryListener(header, frame);
+    return true;
+}
+
 TFrameVerdict SniffSession::ClassifyFrame(const unsigned char* frame, size_t capturedOctets) const {
     TWireReader reader(frame, capturedOctets);
     const TMacAddress destination = reader.ReadMac();
@@ -397,14 +421,16 @@ void packet_handler(unsigned char* session, const pcap_pkthdr* header, const uns
     if (owner == nullptr || header == nullptr || frame == nullptr)
         return;
     const TFrameVerdict verdict = owner->ClassifyFrame(frame, header->caplen);
-    if (verdict != TFrameVerdict::ACCEPTED) {
-        owner->CountDroppedFrame();
-        PLCMGMT_TRACE("packet_handler() %s: dropped a frame of %u bytes (%s)", owner->GetAdapterName().c_str(),
-                      header->caplen, FrameVerdictName(verdict));
-        return;
-    }
     // No exception may unwind through libpcap's C frames.
     try {
+        if (verdict == TFrameVerdict::DISCOVERY_CONFIRMATION && owner->DeliverDiscoveryReply(*header, frame))
+            return;
+        if (verdict != TFrameVerdict::ACCEPTED) {
+            owner->CountDroppedFrame();
+            PLCMGMT_TRACE("packet_handler() %s: dropped a frame of %u bytes (%s)", owner->GetAdapterName().c_str(),
+                          header->caplen, FrameVerdictName(verdict));
+            return;
+        }
         TWireReader reader(frame, header->caplen);
         reader.Skip(SniffSession::ETH_SRC_MAC_OFFSET);
         const auto source = reader.ReadMac();
