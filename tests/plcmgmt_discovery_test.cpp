@@ -526,8 +526,9 @@ TEST_F(DiscoveryOnSimulatorTest, ListsOnlyRepliesSentToTheHost) {
     };
     for (const TMode& mode : {TMode{"own capture", false}, TMode{"the driver object's capture", true}}) {
         SCOPED_TRACE(mode.name);
-        if (mode.isLibraryOpen)
+        if (mode.isLibraryOpen) {
             ASSERT_NE(plcmgmt_ini(), nullptr);
+        }
         TNodeList nodes;
         {
             const plctest::FrameRepeater rogue(m_Network->Network().SimNamespace(),
