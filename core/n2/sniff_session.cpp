@@ -8,6 +8,7 @@
 #include <exception>
 #include <system_error>
 
+#include "n2/capture_pool.h"
 #include "n2/log.h"
 #include "n2/mac_address.h"
 #include "n2/protocol_stack.h"
@@ -177,12 +178,17 @@ SniffSession::~SniffSession() {
         m_StopSignal.notify_all();
         m_Thread.join();
     }
-    CloseCapture();
+    // The capture thread has left the capture as it was, unless it failed:
+    // the next session on the interface takes it over.
+    std::lock_guard<std::mutex> lock(m_CaptureLock);
+    TCapturePool::Keep(m_AdapterName, std::move(m_Capture));
 }
 
 bool SniffSession::OpenCapture() {
     std::string error;
-    TCaptureHandle handle = pcapwrapper_OpenCapture(m_AdapterName.c_str(), &error);
+    TCaptureHandle handle = TCapturePool::Take(m_AdapterName);
+    if (!handle)
+        handle = pcapwrapper_OpenCapture(m_AdapterName.c_str(), &error);
     std::lock_guard<std::mutex> lock(m_CaptureLock);
     m_Capture = std::move(handle);
     if (!m_Capture) {
@@ -393,9 +399,10 @@ void sniffer_thread(SniffSession* session) {
     while (!session->IsStopRequested()) {
         const int result = session->RunCaptureLoop();
         if (result == SniffSession::PCAP_LOOP_BREAK) {
+            // Only the session's destructor breaks the loop; it keeps or
+            // closes the capture.
             PLCMGMT_TRACE("<n1::%s>() Signal from breakloop\n", "sniffer_thread");
             session->MarkAsInvalid();
-            session->CloseCapture();
             return;
         }
         if (result == SniffSession::PCAP_LOOP_ERROR) {

@@ -89,7 +89,8 @@ public:
 
     // adapter: capture device name; macText: its address, "AA:BB:CC:DD:EE:FF".
     SniffSession(const char* adapter, const char* macText);
-    // Stops and joins the capture thread, then closes the capture.
+    // Stops and joins the capture thread, then hands a working capture to
+    // TCapturePool for the next session on the interface.
     ~SniffSession();
 
     // Opens the capture and installs the filter; true when a handle was
