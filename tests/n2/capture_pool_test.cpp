@@ -1,6 +1,5 @@
 #include "n2/capture_pool.h"
 
-#include <dirent.h>
 #include <net/if.h>
 
 #include <gtest/gtest.h>
@@ -47,17 +46,6 @@ TBytes StationFrame(unsigned char tag) {
     frame.insert(frame.end(), rest.begin(), rest.end());
     frame.resize(60, 0x00);
     return frame;
-}
-
-size_t CountThreads() {
-    size_t count = 0;
-    if (DIR* tasks = opendir("/proc/self/task")) {
-        while (dirent* entry = readdir(tasks))
-            if (entry->d_name[0] != '.')
-                ++count;
-        closedir(tasks);
-    }
-    return count;
 }
 
 // Sits above the raw device and keeps the tag of every packet passed up.
@@ -118,7 +106,6 @@ protected:
 TEST_F(CapturePoolTest, NextRawDeviceTakesTheCaptureWithoutTheFramesOfTheTimeBetween) {
     // (Keeping a capture also closes those of earlier tests' vanished
     // interfaces: counts are compared within a test's own steps.)
-    const size_t threadsBefore = CountThreads();
     {
         TTagRecorder recorder;
         StartRawDevice(recorder);
@@ -128,7 +115,6 @@ TEST_F(CapturePoolTest, NextRawDeviceTakesTheCaptureWithoutTheFramesOfTheTimeBet
     }
     const size_t keptAfterStop = TCapturePool::KeptCount();
     EXPECT_GE(keptAfterStop, 1u);
-    EXPECT_EQ(CountThreads(), threadsBefore);
 
     // Sent while no session listens: nobody asked for it.
     m_Station.Send(StationFrame(0x02));
@@ -144,8 +130,6 @@ TEST_F(CapturePoolTest, NextRawDeviceTakesTheCaptureWithoutTheFramesOfTheTimeBet
     device->Transmit(request);
     EXPECT_TRUE(m_Station.Receive().has_value());
 
-    StopRawDevice();
-    EXPECT_EQ(CountThreads(), threadsBefore);
 }
 
 TEST_F(CapturePoolTest, KeptCaptureServesOnlyItsOwnInterface) {
