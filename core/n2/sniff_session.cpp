@@ -1,5 +1,6 @@
 #include "n2/sniff_session.h"
 
+#include <fcntl.h>
 #include <pcap.h>
 
 #include <algorithm>
@@ -112,6 +113,15 @@ TCaptureHandle pcapwrapper_OpenCapture(const char* name, std::string* errorText)
     // direction cannot be set, the handler still drops them.
     if (pcap_setdirection(handle.get(), PCAP_D_IN) != 0)
         PLCMGMT_TRACE("pcap_setdirection: %s: %s", name, pcap_geterr(handle.get()));
+    // libpcap opens its socket without close-on-exec: every program the
+    // caller starts (the utility's outside tools) would hold a raw socket
+    // on the interface.
+    const int fd = pcap_get_selectable_fd(handle.get());
+    const int flags = fd >= 0 ? fcntl(fd, F_GETFD) : -1;
+    if (flags < 0 || fcntl(fd, F_SETFD, flags | FD_CLOEXEC) != 0) {
+        ReportFailure(errorText, "fcntl", std::string(name) + ": cannot keep the capture from started programs");
+        return nullptr;
+    }
     return handle;
 }
 
