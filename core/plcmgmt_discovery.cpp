@@ -1,17 +1,17 @@
 // Discovery: broadcasts the vendor discovery request on one host adapter and
-// collects the adapters that answer. It works beside the protocol stack, on
-// a capture handle of its own, and needs no open session.
+// collects the adapters that answer. It sends and listens on the raw
+// device's capture session of that adapter, below the rest of the stack
+// (the request is a single frame that no layer above would change, and the
+// replies answer no transaction), and needs no open session.
 #include "plcmgmt_discovery.h"
 
 #include <pcap.h>
-#include <poll.h>
 #include <sys/time.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -20,9 +20,11 @@
 #include "interface_edge.h"
 #include "n2/log.h"
 #include "n2/mac_address.h"
-#include "n2/protocol_packet.h"
-#include "n2/sniff_session.h"
 #include "n2/octet_stream.h"
+#include "n2/plcmgmt_object.h"
+#include "n2/protocol_packet.h"
+#include "n2/raw_device.h"
+#include "n2/sniff_session.h"
 #include "n2/wire_reader.h"
 #include "n2/wire_writer.h"
 #include "plcmgmt/session.h"
@@ -75,8 +77,6 @@ constexpr size_t kFragmentOuiAndMarkerOctets = 6;
 constexpr milliseconds kPassDuration{100};
 constexpr milliseconds kPassDurationByName{50};
 
-constexpr size_t kMacTextOctets = PLCMGMT_MAC_TEXT_SIZE;
-
 // The next length bytes of in as a NUL-terminated text; the caller has
 // made sure they are there.
 char* ReadText(TWireReader& in, size_t length) {
@@ -91,115 +91,82 @@ void TraceNode(const char* function, const ts_corvo_node& node) {
                   node.node_type, node.info != nullptr ? node.info : "");
 }
 
-// Frees the compiled filter (libpcap keeps its own copy once installed).
-class TCompiledFilter {
+// The replies to one discovery call, taken on the capture thread of the
+// session it listens on.
+class TReplyCollector {
 public:
-    ~TCompiledFilter() {
-        if (m_IsCompiled)
-            pcap_freecode(&m_Program);
+    TReplyCollector(const char* function, const char* hostMacText) : m_Function(function) {
+        ETHER_ATON(hostMacText, m_Ours.hostMac.data());
     }
-    bool Compile(pcap_t* capture, const std::string& text) {
-        m_IsCompiled = pcap_compile(capture, &m_Program, text.c_str(), 1, 0) == 0;
-        return m_IsCompiled;
+    // Replies carry nothing that ties them to our request but their address
+    // and their time: what was captured before the first request left was
+    // not asked for.
+    void NoteFirstRequest() { gettimeofday(&m_Ours.sentAt, nullptr); }
+
+    void Take(const pcap_pkthdr& header, const unsigned char* frame) {
+        if (!IsAnswerToOurRequest(&header, frame, m_Ours)) {
+            PLCMGMT_TRACE("%s(): frame not sent to us in answer to our request, ignored", m_Function);
+            return;
+        }
+        ts_corvo_node* node = packet_handler(&header, frame);
+        if (node != nullptr && m_Nodes.Add(node))
+            TraceNode(m_Function, *node);
     }
-    bpf_program* Program() { return &m_Program; }
+    // Only once the listener is removed: the capture thread adds no more.
+    ts_corvo_node* Release() { return m_Nodes.Release(); }
 
 private:
-    bpf_program m_Program{};
-    bool m_IsCompiled = false;
+    const char* m_Function;
+    TOurDiscoveryRequest m_Ours;
+    TDiscoveredNodes m_Nodes;
 };
 
-// Lets through only management frames addressed to the host adapter, so
-// that neither our own broadcasts nor other hosts' traffic is read.
-bool InstallReplyFilter(const char* function, pcap_t* capture, const char* hostMacText) {
-    const std::string text = std::string("ether dst ") + hostMacText + " and ether proto 0x8912";
-    TCompiledFilter filter;
-    if (!filter.Compile(capture, text)) {
-        PLCMGMT_TRACE("%s(): pcap_compile failed!", function);
-        return false;
+// Removes the listener however the call ends, so that the capture thread
+// never calls into a collector that is gone.
+class TListening {
+public:
+    TListening(SniffSession& session, TReplyCollector& collector) : m_Session(session) {
+        m_Session.SetDiscoveryListener(
+            [&collector](const pcap_pkthdr& header, const unsigned char* frame) { collector.Take(header, frame); });
     }
-    if (pcap_setfilter(capture, filter.Program()) != 0) {
-        PLCMGMT_TRACE("%s(): pcap_setfilter failed!", function);
-        return false;
-    }
-    return true;
-}
+    ~TListening() { m_Session.SetDiscoveryListener(nullptr); }
+    TListening(const TListening&) = delete;
+    TListening& operator=(const TListening&) = delete;
 
-// Waits until a frame may be read or the time is up. Without a descriptor to
-// wait on, it only lets the time pass.
-void WaitForFrame(int selectableFd, std::chrono::steady_clock::duration timeLeft) {
-    const auto timeoutMs = std::chrono::ceil<milliseconds>(timeLeft).count();
-    if (selectableFd < 0) {
-        std::this_thread::sleep_for(milliseconds(timeoutMs));
-        return;
-    }
-    pollfd wanted{selectableFd, POLLIN, 0};
-    poll(&wanted, 1, static_cast<int>(timeoutMs));
-}
-
-// Takes every reply that arrives before deadline. The capture is
-// non-blocking: a blocking read on Linux waits for the next frame however
-// long that takes, whatever read time-out the capture has.
-void CollectRepliesUntil(const char* function, pcap_t* capture, const TOurDiscoveryRequest& request,
-                         std::chrono::steady_clock::time_point deadline, TDiscoveredNodes& nodes) {
-    const int selectableFd = pcap_get_selectable_fd(capture);
-    for (;;) {
-        pcap_pkthdr* header = nullptr;
-        const u_char* frame = nullptr;
-        const int result = pcap_next_ex(capture, &header, &frame);
-        const auto now = std::chrono::steady_clock::now();
-        if (result == 1 && !IsAnswerToOurRequest(header, frame, request)) {
-            PLCMGMT_TRACE("%s(): frame not sent to us in answer to our request, ignored", function);
-        } else if (result == 1) {
-            ts_corvo_node* node = packet_handler(header, frame);
-            if (node != nullptr && nodes.Add(node))
-                TraceNode(function, *node);
-        } else if (result < 0) {
-            // The pass still lasts its time, so that the requests keep their
-            // pace instead of a failing capture spinning.
-            PLCMGMT_TRACE("%s(): pcap_next_ex failed: %s", function, pcap_geterr(capture));
-            if (now < deadline)
-                std::this_thread::sleep_for(deadline - now);
-            return;
-        } else if (now < deadline) {
-            WaitForFrame(selectableFd, deadline - now);
-        }
-        if (now >= deadline)
-            return;
-    }
-}
+private:
+    SniffSession& m_Session;
+};
 
 // One pass after the other until the time is up; the first pass runs
-// whatever the time. The replies to a request are taken during its pass,
-// all of them: taking one frame per pass, a segment with more adapters than
-// passes would lose some. Elapsed time comes from the monotonic clock, so
-// that a change of the wall clock neither ends discovery early nor
-// stretches it.
-ts_corvo_node* RunDiscoveryPasses(const char* function, pcap_t* capture, const char* hostMacText, uint32_t timeMs,
-                                  milliseconds passDuration) {
+// whatever the time. A pass sends the request; the session's capture thread
+// takes every reply that arrives meanwhile: taking one frame per pass, a
+// segment with more adapters than passes would lose some. The passes keep
+// their pace on the monotonic clock, so that neither a slow send nor a
+// change of the wall clock stretches or shortens discovery.
+ts_corvo_node* RunDiscoveryPasses(const char* function, SniffSession& session, const char* hostMacText,
+                                  uint32_t timeMs, milliseconds passDuration) {
     std::array<unsigned char, PLCMGMT_DISCOVERY_FRAME_LENGTH> request{};
     if (plcmgmt_init_discoverytxbuffer(request.data(), static_cast<uint16_t>(request.size())) == 0) {
         PLCMGMT_TRACE("%s(): plcmgmt_init_discoverytxbuffer failed!", function);
         return nullptr;
     }
-    char errorText[PCAP_ERRBUF_SIZE] = "";
-    if (pcap_setnonblock(capture, 1, errorText) != 0) {
-        PLCMGMT_TRACE("%s(): pcap_setnonblock failed: %s", function, errorText);
+    if (!session.StartThread()) {
+        PLCMGMT_TRACE("%s(): no capture thread on %s", function, session.GetAdapterName().c_str());
         return nullptr;
     }
-    // Replies carry nothing that ties them to our request but their address
-    // and their time: what was captured before the first request left was
-    // not asked for.
-    TOurDiscoveryRequest ours;
-    ETHER_ATON(hostMacText, ours.hostMac.data());
-    gettimeofday(&ours.sentAt, nullptr);
-    TDiscoveredNodes nodes;
-    const auto start = std::chrono::steady_clock::now();
-    do {
-        send_broadcast(capture, hostMacText, request.data());
-        CollectRepliesUntil(function, capture, ours, std::chrono::steady_clock::now() + passDuration, nodes);
-    } while (std::chrono::steady_clock::now() - start <= milliseconds(timeMs));
-    return nodes.Release();
+    TReplyCollector collector(function, hostMacText);
+    {
+        const TListening listening(session, collector);
+        collector.NoteFirstRequest();
+        const auto start = std::chrono::steady_clock::now();
+        auto passEnd = start;
+        do {
+            send_broadcast(session, hostMacText, request.data());
+            passEnd += passDuration;
+            std::this_thread::sleep_until(passEnd);
+        } while (std::chrono::steady_clock::now() - start <= milliseconds(timeMs));
+    }
+    return collector.Release();
 }
 
 struct TDeviceListReleaser {
@@ -230,24 +197,36 @@ ts_corvo_node* DiscoverByHostMac(const char* hostMac, uint32_t timeMs) {
         return nullptr;
     }
 
-    std::string error;
-    TCaptureHandle capture = pcapwrapper_OpenCapture(device->name, &error);
-    if (!capture) {
+    // The driver object's capture on the adapter, when there is a driver
+    // object. Without one, discovery builds none: it needs no plcmgmt_ini,
+    // and a driver object left behind would keep capturing on every
+    // interface until plcmgmt_close. It then opens a session of its own for
+    // the call, which listens the same way.
+    const TDriverObjectUse use{TDriverObjectUse::TExistingOnly{}};
+    std::unique_ptr<SniffSession> ownSession;
+    SniffSession* session = nullptr;
+    if (use.Get() != nullptr) {
+        session = use->RawDevice()->SessionFor(device->name);
+    } else {
+        ownSession = TRawDevice::CreateSniffSession(device->name);
+        session = ownSession.get();
+    }
+    if (session == nullptr) {
         PLCMGMT_TRACE("%s(): interface '%s' was not opened properly (err: %s)", function, device->name,
-                      error.c_str());
+                      "no capture on it");
         return nullptr;
     }
-    if (!InstallReplyFilter(function, capture.get(), hostMacText))
-        return nullptr;
-    return RunDiscoveryPasses(function, capture.get(), hostMacText, timeMs, kPassDuration);
+    return RunDiscoveryPasses(function, *session, hostMacText, timeMs, kPassDuration);
 }
 
 ts_corvo_node* DiscoverByDeviceName(const char* deviceName, uint32_t timeMs) {
     const char* const function = "plcmgmt_discovery_eth";
-    std::string error;
-    TCaptureHandle capture = pcapwrapper_OpenCapture(deviceName, &error);
-    if (!capture) {
-        PLCMGMT_TRACE("%s(): (err: %s)", function, error.c_str());
+    // The adapter's address comes from the driver object, which is built
+    // here if there is none yet; discovery then listens on its capture.
+    const TDriverObjectUse use;
+    SniffSession* session = deviceName != nullptr ? use->RawDevice()->SessionFor(deviceName) : nullptr;
+    if (session == nullptr) {
+        PLCMGMT_TRACE("%s(): (err: %s)", function, "no capture on the interface");
         return nullptr;
     }
     unsigned char mac[kMacOctets] = {};
@@ -255,12 +234,8 @@ ts_corvo_node* DiscoverByDeviceName(const char* deviceName, uint32_t timeMs) {
         PLCMGMT_TRACE("%s(): plcmgmt_getMAC_by_devicename failed!", function);
         return nullptr;
     }
-    char hostMacText[kMacTextOctets] = {};
-    std::snprintf(hostMacText, sizeof hostMacText, "%.2X:%.2X:%.2X:%.2X:%.2X:%.2X", mac[0], mac[1], mac[2], mac[3],
-                  mac[4], mac[5]);
-    if (!InstallReplyFilter(function, capture.get(), hostMacText))
-        return nullptr;
-    return RunDiscoveryPasses(function, capture.get(), hostMacText, timeMs, kPassDurationByName);
+    const std::string hostMacText = FormatMacText(mac);
+    return RunDiscoveryPasses(function, *session, hostMacText.c_str(), timeMs, kPassDurationByName);
 }
 
 }  // namespace
@@ -303,12 +278,12 @@ uint64_t Pack_MacAdd(const unsigned char* mac) {
     return key;
 }
 
-void send_broadcast(pcap* handle, const char* macText, unsigned char* buffer) {
-    if (macText == nullptr || macText[0] == '\0' || handle == nullptr || buffer == nullptr)
+void send_broadcast(SniffSession& session, const char* macText, unsigned char* buffer) {
+    if (macText == nullptr || macText[0] == '\0' || buffer == nullptr)
         return;
     ETHER_ATON(macText, buffer + kSourceAddressOffset);
-    if (pcap_sendpacket(handle, buffer, PLCMGMT_DISCOVERY_FRAME_LENGTH) != 0)
-        PLCMGMT_TRACE("Unable to send packet");
+    if (!session.SendFrame(buffer, PLCMGMT_DISCOVERY_FRAME_LENGTH))
+        PLCMGMT_TRACE("Unable to send packet: %s", session.GetLastError().c_str());
 }
 
 bool TDiscoveredNodes::Add(ts_corvo_node* node) {

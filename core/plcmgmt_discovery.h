@@ -14,7 +14,7 @@
 #include "n2/mac_address.h"
 #include "plcmgmt/discovery.h"
 
-struct pcap;
+class SniffSession;
 struct pcap_pkthdr;
 
 inline constexpr unsigned short kMmtypeDiscoveryRequest = 0xA070;
@@ -58,9 +58,10 @@ void free_pnode(ts_corvo_node* node);
 uint64_t Pack_MacAdd(const unsigned char* mac);
 
 // Puts the host address (macText, converted with ETHER_ATON) into bytes 6-11
-// of the 60-byte request in buffer and sends it. Nothing happens for an
-// empty or null text; a failed send is traced, not reported.
-void send_broadcast(pcap* handle, const char* macText, unsigned char* buffer);
+// of the 60-byte request in buffer and sends it through session as it is.
+// Nothing happens for an empty or null text; a failed send is traced, not
+// reported.
+void send_broadcast(SniffSession& session, const char* macText, unsigned char* buffer);
 
 struct TNodeFreer {
     void operator()(ts_corvo_node* node) const { free_pnode(node); }

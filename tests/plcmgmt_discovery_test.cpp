@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "n2/raw_device.h"
 #include "plcmgmt.h"
 #include "support/frame_repeater.h"
 #include "support/sim_network.h"
@@ -517,17 +518,73 @@ TEST_F(DiscoveryOnSimulatorTest, ListsOnlyRepliesSentToTheHost) {
     std::vector<TBytes> frames;
     for (const TRow& row : rows)
         frames.push_back(RogueReply(row.destination, row.source));
-    TNodeList nodes;
-    {
-        const plctest::FrameRepeater rogue(m_Network->Network().SimNamespace(), m_Network->Network().SimInterface(),
-                                           frames, std::chrono::milliseconds(5));
-        nodes.reset(plcmgmt_discovery(m_Network->HostMac().c_str(), 300));
-    }
+    // Discovery listens on a capture of its own, or on the driver object's
+    // when the library is open: the same replies count on both.
+    struct TMode {
+        const char* name;
+        bool isLibraryOpen;
+    };
+    for (const TMode& mode : {TMode{"own capture", false}, TMode{"the driver object's capture", true}}) {
+        SCOPED_TRACE(mode.name);
+        if (mode.isLibraryOpen) {
+            ASSERT_NE(plcmgmt_ini(), nullptr);
+        }
+        TNodeList nodes;
+        {
+            const plctest::FrameRepeater rogue(m_Network->Network().SimNamespace(),
+                                               m_Network->Network().SimInterface(), frames,
+                                               std::chrono::milliseconds(5));
+            nodes.reset(plcmgmt_discovery(m_Network->HostMac().c_str(), 300));
+        }
+        plcmgmt_close();
 
-    std::vector<std::string> seen = Describe(nodes.get());
-    std::sort(seen.begin(), seen.end());
-    EXPECT_EQ(seen, (std::vector<std::string>{"02:00:00:00:00:01 mmv 2 type 0 sim local",
-                                              "02:00:00:00:00:A1 mmv 2 type 0 rogue"}));
+        std::vector<std::string> seen = Describe(nodes.get());
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(seen, (std::vector<std::string>{"02:00:00:00:00:01 mmv 2 type 0 sim local",
+                                                  "02:00:00:00:00:A1 mmv 2 type 0 rogue"}));
+    }
+}
+
+TEST_F(DiscoveryOnSimulatorTest, SharesTheCaptureOfAnOpenSessionWithoutDisturbingIt) {
+    StartShipped("two_adapters.json");
+    const std::string host = m_Network->HostMac();
+    auto stationText = [] {
+        tS_APSTA_INFO_Result result{};
+        Exec_APSTA_INFO(&result);
+        const std::string text = result.status == PLCMGMT_STATUS_DECODED ? "decoded" : "status " +
+                                                                                           std::to_string(result.status);
+        Free_APSTA_INFO_CNF(&result.cnf);
+        return text;
+    };
+    // Opened for every interface and for the host's alone.
+    for (const bool isBound : {false, true}) {
+        SCOPED_TRACE(isBound ? "bound to the host interface" : "every interface");
+        ASSERT_NE(isBound ? plcmgmt_ini_iface(m_Network->HostInterface().c_str()) : plcmgmt_ini(), nullptr);
+        const std::vector<std::string> local = {"02:00:00:00:00:01 mmv 2 type 0 sim local"};
+        // Before any station is chosen, discovery runs the capture thread of
+        // the interface's session to listen.
+        TNodeList first(plcmgmt_discovery(host.c_str(), 100));
+        EXPECT_EQ(Describe(first.get()), local);
+        const TRawDevice* rawDevice = TRawDevice::GetInstance(nullptr);
+        const int index = rawDevice->GetSnifferSession(m_Network->HostInterface());
+        ASSERT_GE(index, 0);
+        EXPECT_TRUE(rawDevice->Sessions().at(index)->IsThreadStarted());
+        EXPECT_EQ(rawDevice->Sessions().size(), 1u);
+
+        plcmgmt_set_mmv(1);
+        ASSERT_EQ(plcmgmt_open_by_devicename(m_Network->HostInterface().c_str(), "02:00:00:00:00:02",
+                                             "REMOTE-DEVICE-PASSWORD"),
+                  1);
+        EXPECT_EQ(stationText(), "decoded");
+        // Discovery sends and listens beside the station's transactions...
+        TNodeList nodes(plcmgmt_discovery(host.c_str(), 200));
+        EXPECT_EQ(Describe(nodes.get()), local);
+        TNodeList byName(plcmgmt_discovery_eth(m_Network->HostInterface().c_str(), 100));
+        EXPECT_EQ(Describe(byName.get()), local);
+        // ... and the station still answers afterwards, on the same session.
+        EXPECT_EQ(stationText(), "decoded");
+        plcmgmt_close();
+    }
 }
 
 TEST_F(DiscoveryOnSimulatorTest, TimeZeroStillSendsOnce) {

@@ -3,10 +3,11 @@
 #pragma once
 
 #include "device_records.h"
+#include "plcmgmt.h"
 
-// Length of the MAC text "AA:BB:CC:DD:EE:FF"; records are matched on this
-// many characters of their szMAC.
-inline constexpr std::size_t kMacTextLength = 17;
+// Length of the MAC text "AA:BB:CC:DD:EE:FF" (without its terminator);
+// records are matched on this many characters of their szMAC.
+inline constexpr std::size_t kMacTextLength = PLCMGMT_MAC_TEXT_SIZE - 1;
 
 // True when both MAC texts agree in their first 17 characters (or are equal
 // and shorter).

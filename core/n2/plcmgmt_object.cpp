@@ -80,14 +80,28 @@ void PlcmgmtObject::Close() {
     gate.Changed.notify_all();
 }
 
-TDriverObjectUse::TDriverObjectUse(const char* adapter) {
+void TDriverObjectUse::WaitForClose(std::unique_lock<std::mutex>& lock) {
     TDriverObjectGate& gate = Gate();
-    std::unique_lock<std::mutex> lock(gate.Mutex);
     if (t_UsesHeld == 0) {
         if (gate.IsClosing && TL2Layer::IsDispatchingOnThisThread())
             throw TDriverObjectClosing();
         gate.Changed.wait(lock, [&] { return !gate.IsClosing; });
     }
+}
+
+TDriverObjectUse::TDriverObjectUse(TExistingOnly) {
+    TDriverObjectGate& gate = Gate();
+    std::unique_lock<std::mutex> lock(gate.Mutex);
+    WaitForClose(lock);
+    m_Object = PlcmgmtObject::instance;
+    ++gate.Users;
+    ++t_UsesHeld;
+}
+
+TDriverObjectUse::TDriverObjectUse(const char* adapter) {
+    TDriverObjectGate& gate = Gate();
+    std::unique_lock<std::mutex> lock(gate.Mutex);
+    WaitForClose(lock);
     try {
         m_Object = PlcmgmtObject::GetInstance(adapter);
     } catch (...) {

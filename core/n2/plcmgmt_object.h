@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -80,11 +81,13 @@ public:
 
     bool IsAdapterGiven() const { return m_AdapterGiven != 0; }
     const char* AdapterName() const { return m_AdapterName; }
+    TRawDevice* RawDevice() const { return m_RawDevice; }
 
 private:
     explicit PlcmgmtObject(const char* adapter);
     ~PlcmgmtObject();
     friend class TSingletonAccess;
+    friend class TDriverObjectUse;
 
     void CreateStack(const char* adapter);
     void DestroyStack();
@@ -112,12 +115,19 @@ private:
 class TDriverObjectUse : private Uncopyable {
 public:
     explicit TDriverObjectUse(const char* adapter = nullptr);
+    // Holds the driver object only when there is one (Get() is null
+    // otherwise); never builds it.
+    struct TExistingOnly {};
+    explicit TDriverObjectUse(TExistingOnly);
     ~TDriverObjectUse();
 
     PlcmgmtObject* Get() const { return m_Object; }
     PlcmgmtObject* operator->() const { return m_Object; }
 
 private:
+    // Waits for a Close in progress (see above); the gate's mutex is held.
+    static void WaitForClose(std::unique_lock<std::mutex>& lock);
+
     PlcmgmtObject* m_Object = nullptr;
 };
 

@@ -9,10 +9,9 @@
 #include "n2/iface_address.h"
 #include "n2/log.h"
 #include "n2/singleton.h"
+#include "plcmgmt/mac_text.h"
 
 namespace {
-
-constexpr size_t kMacTextOctets = 18;
 
 bool IsLoopback(const pcap_if* device) {
     return (device->flags & PCAP_IF_LOOPBACK) != 0;
@@ -46,7 +45,7 @@ void findNICs() {
     unsigned char index = 0;
     for (const pcap_if* device = devices.get(); device != nullptr; device = device->next) {
         ++index;
-        char mac[kMacTextOctets] = "";
+        char mac[PLCMGMT_MAC_TEXT_SIZE] = "";
         if (IsLoopback(device) || !plcmgmt_GetMacAddress(device->name, mac))
             continue;
         t_NIC nic;
@@ -119,7 +118,7 @@ void TRawDevice::InitAdapter(const char* name) {
 }
 
 std::unique_ptr<SniffSession> TRawDevice::CreateSniffSession(const char* name) {
-    char mac[kMacTextOctets] = "";
+    char mac[PLCMGMT_MAC_TEXT_SIZE] = "";
     if (!plcmgmt_GetMacAddress(name, mac)) {
         PLCMGMT_TRACE("<%s> Cannot get MAC Address, ignore device %s", "CreateSniffSession",
                       name != nullptr ? name : "");
@@ -175,6 +174,18 @@ int TRawDevice::FreeSessionIndex() const {
     return m_SniffingSessions.empty() ? 1 : m_SniffingSessions.rbegin()->first + 1;
 }
 
+SniffSession* TRawDevice::SessionFor(const std::string& name) {
+    int index = GetSnifferSession(name);
+    if (index < 0) {
+        // Indexes from the device list have gaps; "number of sessions + 1"
+        // could name a session that exists and select the wrong adapter.
+        index = FreeSessionIndex();
+        if (!AddNewAdapter(name.c_str(), index))
+            return nullptr;
+    }
+    return m_SniffingSessions.at(index).get();
+}
+
 void TRawDevice::DisableSniffSessions() {
     for (auto& entry : m_SniffingSessions)
         entry.second->Disable();
@@ -191,20 +202,14 @@ void TRawDevice::Start(const std::string& adapter, const char* sta) {
     }
     PLCMGMT_TRACE("%s() dev: %s STA: %s", "Start", adapter.c_str(), sta);
 
-    int index = GetSnifferSession(adapter);
-    const bool isNewAdapter = index < 0;
-    if (isNewAdapter) {
-        // Indexes from the device list have gaps; "number of sessions + 1"
-        // could name a session that exists and select the wrong adapter.
-        index = FreeSessionIndex();
-        if (!AddNewAdapter(adapter.c_str(), index)) {
-            PLCMGMT_TRACE("TRawDevice::%s() Cannot add new adapter", "Start");
-            return;
-        }
+    const bool isNewAdapter = GetSnifferSession(adapter) < 0;
+    SniffSession* session = SessionFor(adapter);
+    if (session == nullptr) {
+        PLCMGMT_TRACE("TRawDevice::%s() Cannot add new adapter", "Start");
+        return;
     }
     DisableSniffSessions();
     m_ActiveSession = nullptr;
-    SniffSession* session = m_SniffingSessions.at(index).get();
     if (!isNewAdapter && !session->IsValid()) {
         PLCMGMT_TRACE("%s() sniff ssn is not valid", "Start");
         return;

@@ -51,8 +51,8 @@ public:
     void InitAdapter(const char* name);
     // A session with its capture open (its thread not started), or null
     // when the interface has no readable address or cannot be captured on.
-    std::unique_ptr<SniffSession> CreateSniffSession(const char* name);
-    std::unique_ptr<SniffSession> CreateSniffSession(const pcap_if* device);
+    static std::unique_ptr<SniffSession> CreateSniffSession(const char* name);
+    static std::unique_ptr<SniffSession> CreateSniffSession(const pcap_if* device);
     // Opens a session for the capture device called name and keeps it under
     // index. False when there is no such device, it cannot be opened or the
     // index is taken.
@@ -60,6 +60,9 @@ public:
     // Index of the first session on the adapter called name, or -1.
     int GetSnifferSession(const std::string& name) const;
     void DisableSniffSessions();
+    // The session of the adapter called name, opened and kept under a free
+    // index first when it has none; null when it cannot be opened.
+    SniffSession* SessionFor(const std::string& name);
     // Makes the session of adapter the active one, towards sta
     // ("AA:BB:CC:DD:EE:FF"), opening a session first when the adapter has
     // none. Failures are traced; transactions then time out.

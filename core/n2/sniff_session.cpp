@@ -1,5 +1,6 @@
 #include "n2/sniff_session.h"
 
+#include <fcntl.h>
 #include <pcap.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <exception>
 #include <system_error>
 
+#include "n2/capture_pool.h"
 #include "n2/log.h"
 #include "n2/mac_address.h"
 #include "n2/protocol_stack.h"
@@ -106,6 +108,15 @@ TCaptureHandle pcapwrapper_OpenCapture(const char* name, std::string* errorText)
     // direction cannot be set, the handler still drops them.
     if (pcap_setdirection(handle.get(), PCAP_D_IN) != 0)
         PLCMGMT_TRACE("pcap_setdirection: %s: %s", name, pcap_geterr(handle.get()));
+    // libpcap opens its socket without close-on-exec: every program the
+    // caller starts (the utility's outside tools) would hold a raw socket
+    // on the interface.
+    const int fd = pcap_get_selectable_fd(handle.get());
+    const int flags = fd >= 0 ? fcntl(fd, F_GETFD) : -1;
+    if (flags < 0 || fcntl(fd, F_SETFD, flags | FD_CLOEXEC) != 0) {
+        ReportFailure(errorText, "fcntl", std::string(name) + ": cannot keep the capture from started programs");
+        return nullptr;
+    }
     return handle;
 }
 
@@ -172,12 +183,17 @@ SniffSession::~SniffSession() {
         m_StopSignal.notify_all();
         m_Thread.join();
     }
-    CloseCapture();
+    // The capture thread has left the capture as it was, unless it failed:
+    // the next session on the interface takes it over.
+    std::lock_guard<std::mutex> lock(m_CaptureLock);
+    TCapturePool::Keep(m_AdapterName, std::move(m_Capture));
 }
 
 bool SniffSession::OpenCapture() {
     std::string error;
-    TCaptureHandle handle = pcapwrapper_OpenCapture(m_AdapterName.c_str(), &error);
+    TCaptureHandle handle = TCapturePool::Take(m_AdapterName);
+    if (!handle)
+        handle = pcapwrapper_OpenCapture(m_AdapterName.c_str(), &error);
     std::lock_guard<std::mutex> lock(m_CaptureLock);
     m_Capture = std::move(handle);
     if (!m_Capture) {
@@ -308,6 +324,30 @@ bool SniffSession::Transmit(TTxPacket& packet) {
     return true;
 }
 
+bool SniffSession::SendFrame(const unsigned char* frame, size_t octets) {
+    std::lock_guard<std::mutex> lock(m_CaptureLock);
+    if (!m_Capture || frame == nullptr || octets > MAX_RAW_PACKET_LENGTH)
+        return false;
+    if (pcap_sendpacket(m_Capture.get(), frame, static_cast<int>(octets)) < 0) {
+        m_LastError = std::string("pcap_sendpacket: ") + pcap_geterr(m_Capture.get());
+        return false;
+    }
+    return true;
+}
+
+void SniffSession::SetDiscoveryListener(TDiscoveryListener listener) {
+    std::lock_guard<std::mutex> lock(m_ListenerLock);
+    m_DiscoveryListener = std::move(listener);
+}
+
+bool SniffSession::DeliverDiscoveryReply(const pcap_pkthdr& header, const unsigned char* frame) {
+    std::lock_guard<std::mutex> lock(m_ListenerLock);
+    if (!m_DiscoveryListener)
+        return false;
+    m_DiscoveryListener(header, frame);
+    return true;
+}
+
 TFrameVerdict SniffSession::ClassifyFrame(const unsigned char* frame, size_t capturedOctets) const {
     TWireReader reader(frame, capturedOctets);
     const TMacAddress destination = reader.ReadMac();
@@ -364,9 +404,10 @@ void sniffer_thread(SniffSession* session) {
     while (!session->IsStopRequested()) {
         const int result = session->RunCaptureLoop();
         if (result == SniffSession::PCAP_LOOP_BREAK) {
+            // Only the session's destructor breaks the loop; it keeps or
+            // closes the capture.
             PLCMGMT_TRACE("<n1::%s>() Signal from breakloop\n", "sniffer_thread");
             session->MarkAsInvalid();
-            session->CloseCapture();
             return;
         }
         if (result == SniffSession::PCAP_LOOP_ERROR) {
@@ -392,14 +433,16 @@ void packet_handler(unsigned char* session, const pcap_pkthdr* header, const uns
     if (owner == nullptr || header == nullptr || frame == nullptr)
         return;
     const TFrameVerdict verdict = owner->ClassifyFrame(frame, header->caplen);
-    if (verdict != TFrameVerdict::ACCEPTED) {
-        owner->CountDroppedFrame();
-        PLCMGMT_TRACE("packet_handler() %s: dropped a frame of %u bytes (%s)", owner->GetAdapterName().c_str(),
-                      header->caplen, FrameVerdictName(verdict));
-        return;
-    }
     // No exception may unwind through libpcap's C frames.
     try {
+        if (verdict == TFrameVerdict::DISCOVERY_CONFIRMATION && owner->DeliverDiscoveryReply(*header, frame))
+            return;
+        if (verdict != TFrameVerdict::ACCEPTED) {
+            owner->CountDroppedFrame();
+            PLCMGMT_TRACE("packet_handler() %s: dropped a frame of %u bytes (%s)", owner->GetAdapterName().c_str(),
+                          header->caplen, FrameVerdictName(verdict));
+            return;
+        }
         TWireReader reader(frame, header->caplen);
         reader.Skip(SniffSession::ETH_SRC_MAC_OFFSET);
         const auto source = reader.ReadMac();

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -50,7 +51,7 @@ enum class TFrameVerdict {
     TOO_LONG,                // more than an Ethernet frame with VLAN tag and without FCS
     FOREIGN_ETHER_TYPE,      // neither of the two management Ethernet types
     VENDOR_TYPE_UNDER_HPAV,  // a vendor message type under the standard HomePlug AV Ethernet type
-    DISCOVERY_CONFIRMATION,  // answered on discovery's own capture, not here
+    DISCOVERY_CONFIRMATION,  // for discovery's listener, never for the stack
     SESSION_DISABLED,        // the session is not the active one
     FOREIGN_SOURCE,          // not sent by the station this session talks to
     FOREIGN_DESTINATION,     // not addressed to this interface
@@ -88,7 +89,8 @@ public:
 
     // adapter: capture device name; macText: its address, "AA:BB:CC:DD:EE:FF".
     SniffSession(const char* adapter, const char* macText);
-    // Stops and joins the capture thread, then closes the capture.
+    // Stops and joins the capture thread, then hands a working capture to
+    // TCapturePool for the next session on the interface.
     ~SniffSession();
 
     // Opens the capture and installs the filter; true when a handle was
@@ -121,6 +123,19 @@ public:
     // session has a capture, is valid and enabled, and the packet has 46 to
     // 1500 bytes. True when the frame went out.
     bool Transmit(TTxPacket& packet);
+    // Sends a whole Ethernet frame as it is (discovery's broadcast, which
+    // addresses no station). Needs the capture, not an enabled session.
+    bool SendFrame(const unsigned char* frame, size_t octets);
+
+    // Discovery replies are no answers for the stack; while a listener is
+    // set, the capture thread hands each one to it (with the capture header,
+    // whose length bounds the frame) instead of dropping it. The session
+    // must run its capture thread for that. Setting another listener, or
+    // none, waits until a call to the previous one has returned.
+    using TDiscoveryListener = std::function<void(const pcap_pkthdr& header, const unsigned char* frame)>;
+    void SetDiscoveryListener(TDiscoveryListener listener);
+    // Hands a discovery reply to the listener; false when none is set.
+    bool DeliverDiscoveryReply(const pcap_pkthdr& header, const unsigned char* frame);
 
     // Decides whether a captured frame of capturedOctets bytes is passed up.
     // Reads nothing beyond capturedOctets.
@@ -161,5 +176,8 @@ private:
     // The caller's thread switches the station while the capture thread
     // compares frames with it.
     mutable std::mutex m_StationLock;
+    // Held while the listener runs, so that removing it waits for the call.
+    std::mutex m_ListenerLock;
+    TDiscoveryListener m_DiscoveryListener;
     std::condition_variable m_StopSignal;
 };

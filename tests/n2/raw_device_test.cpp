@@ -2,9 +2,11 @@
 
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <linux/if_ether.h>
 #include <linux/if_packet.h>
 #include <net/if.h>
+#include <pcap.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -387,6 +389,17 @@ TEST_F(RawDeviceTest, DestroyEndsACaptureThatWaitsToRetry) {
 
     TRawDevice::Destroy();
     EXPECT_EQ(CountThreads(), threadsBefore);
+}
+
+// The utility starts outside tools while the library is open (and keeps
+// captures open between operations): a tool must not get a raw socket on
+// the interface.
+TEST_F(RawDeviceTest, CapturesAreNotInheritedByStartedPrograms) {
+    const TCaptureHandle capture = pcapwrapper_OpenCapture(m_Net.HostInterface().c_str());
+    ASSERT_NE(capture, nullptr);
+    const int fd = pcap_get_selectable_fd(capture.get());
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
 }
 
 TEST_F(RawDeviceTest, InterfaceListHoldsTheTestInterfaceWithItsAddress) {
