@@ -38,7 +38,6 @@ using std::chrono::milliseconds;
 // for; the rest up to the Ethernet minimum is zero. The source address is
 // filled in when sending.
 constexpr uint8_t kDiscoveryMmv = 0x01;
-constexpr uint16_t kMmtypeDiscoveryRequest = 0xA070;
 constexpr uint16_t kSingleFrame = 0x0000;  // fragment management
 constexpr unsigned char kVendorOui[3] = {0x00, 0x1F, 0x84};
 constexpr uint8_t kDiscoveryMarker = 0x01;
@@ -53,7 +52,7 @@ TOctetStream EncodeDiscoveryRequest() {
     out.PutFill(0x00, kMacOctets);  // source
     out.PutU16Be(kEtherTypeVendorMme);
     out.PutU8(kDiscoveryMmv);
-    out.PutU16Le(kMmtypeDiscoveryRequest);
+    out.PutU16Le(kMmtypeDiscoveryReq);
     out.PutU16Le(kSingleFrame);
     out.PutBytes(kVendorOui, sizeof kVendorOui);
     out.PutU8(kDiscoveryMarker);
@@ -352,7 +351,7 @@ ts_corvo_node* plcmgmt_extractdiscoveredinfo(const unsigned char* frame, uint32_
     in.Skip(kFragmentOuiAndMarkerOctets);
     const uint8_t nodeType = in.ReadU8();
     const uint8_t textOctets = in.ReadU8();
-    if (!in.Ok() || mmtype != kMmtypeDiscoveryReply)
+    if (!in.Ok() || mmtype != kMmtypeDiscoveryCnf)
         return nullptr;
     // A text that would run past the captured bytes makes the whole reply
     // suspect: it is dropped rather than listed with a cut text.

@@ -12,13 +12,12 @@
 
 #include "c_records.h"
 #include "n2/mac_address.h"
+#include "n2/message_types.h"
 #include "plcmgmt/discovery.h"
 
 class SniffSession;
 struct pcap_pkthdr;
 
-inline constexpr unsigned short kMmtypeDiscoveryRequest = 0xA070;
-inline constexpr unsigned short kMmtypeDiscoveryReply = 0xA071;
 // Captured frames longer than an Ethernet frame with a VLAN tag (without
 // FCS) are not replies.
 inline constexpr uint32_t kMaxDiscoveryReplyOctets = 1518;

@@ -12,6 +12,7 @@
 inline constexpr uint16_t kMmtypeAuthorizeInd = 0xA012;
 inline constexpr uint16_t kMmtypeChannelMonitorInd = 0xA042;
 inline constexpr uint16_t kMmtypeErrorCnf = 0xA069;
+inline constexpr uint16_t kMmtypeDiscoveryReq = 0xA070;
 inline constexpr uint16_t kMmtypeDiscoveryCnf = 0xA071;
 inline constexpr uint16_t kMmtypeCoredumpInd = 0xA09E;
 
