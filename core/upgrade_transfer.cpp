@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "c_records.h"
+#include "interface_edge.h"
 #include "n2/l2_layer.h"
 #include "n2/log.h"
-#include "n3/answer_code.h"
 
 namespace {
 
