@@ -1,0 +1,90 @@
+// The checksum and key part of the C interface: the stack's CRC-32 and key
+// derivations behind the length rules of the interface.
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "n2/crc32.h"
+#include "n2/key_derivation.h"
+#include "plcmgmt/session.h"
+
+namespace {
+
+// Lengths the library interface accepts for its two password keys.
+constexpr size_t kMinNetworkPasswordChars = 8;
+constexpr size_t kMinDevicePasswordChars = 16;
+constexpr size_t kMaxPasswordChars = kMaxKeyPasswordOctets;
+
+// The record of plcmgmt_GenerateDPW: a length byte, then the text area.
+constexpr size_t kDpwRecordTextOctets = 64;
+
+// ASCII only: the result must not depend on the process locale.
+char ToUpperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
+extern "C" {
+
+uint32_t plcmgmt_CRC32(const unsigned char* data, int32_t length) {
+    if (data == nullptr || length <= 0)
+        return Crc32(nullptr, 0);
+    return Crc32(data, static_cast<size_t>(length));
+}
+
+int plcmgmt_GenerateNMK(const char* npw, unsigned char* nmk) {
+    if (npw == nullptr || nmk == nullptr)
+        return 0;
+    const size_t length = strnlen(npw, kMaxPasswordChars + 1);
+    if (length < kMinNetworkPasswordChars || length > kMaxPasswordChars)
+        return 0;
+    try {
+        return plcmgmt_crypt::GenerateNMK(std::string(npw, length), nmk) ? 1 : 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+int plcmgmt_GenerateDAK(const char* dpw, unsigned char* dak) {
+    if (dpw == nullptr || dak == nullptr)
+        return 0;
+    const size_t length = strnlen(dpw, kMaxPasswordChars + 1);
+    if (length < kMinDevicePasswordChars || length > kMaxPasswordChars)
+        return 0;
+    try {
+        return plcmgmt_crypt::GenerateDAK(std::string(dpw, length), dak) ? 1 : 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+void plcmgmt_GenerateNID(const unsigned char* nmk, unsigned char level, unsigned char* nid) {
+    if (nmk != nullptr && nid != nullptr)
+        plcmgmt_crypt::GenerateNID(nmk, level, nid);
+}
+
+int plcmgmt_GenerateDPW(const char* text, unsigned char* record) {
+    if (text == nullptr || record == nullptr)
+        return 0;
+    try {
+        std::string normalised;
+        const TScopedWipe wipeText(normalised);
+        normalised.reserve(std::strlen(text));  // growing would free copies unwiped
+        for (const char* c = text; *c != '\0'; ++c)
+            if (*c != ':')
+                normalised.push_back(ToUpperAscii(*c));
+        std::string dpw;
+        const TScopedWipe wipePassword(dpw);
+        if (!plcmgmt_crypt::GenerateDPW(normalised, dpw))
+            return 0;
+        record[0] = static_cast<unsigned char>(dpw.size());
+        std::memset(record + 1, 0, kDpwRecordTextOctets);
+        std::memcpy(record + 1, dpw.c_str(), dpw.size() + 1);
+        return 1;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+}  // extern "C"
