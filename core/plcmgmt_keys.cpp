@@ -23,6 +23,22 @@ char ToUpperAscii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// The key of a password whose length the interface accepts: 1 with the key
+// written, else 0 with key untouched.
+int GeneratePasswordKey(const char* password, size_t minChars, bool (*derive)(std::string, unsigned char*),
+                        unsigned char* key) {
+    if (password == nullptr || key == nullptr)
+        return 0;
+    const size_t length = strnlen(password, kMaxPasswordChars + 1);
+    if (length < minChars || length > kMaxPasswordChars)
+        return 0;
+    try {
+        return derive(std::string(password, length), key) ? 1 : 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -34,29 +50,11 @@ uint32_t plcmgmt_CRC32(const unsigned char* data, int32_t length) {
 }
 
 int plcmgmt_GenerateNMK(const char* npw, unsigned char* nmk) {
-    if (npw == nullptr || nmk == nullptr)
-        return 0;
-    const size_t length = strnlen(npw, kMaxPasswordChars + 1);
-    if (length < kMinNetworkPasswordChars || length > kMaxPasswordChars)
-        return 0;
-    try {
-        return plcmgmt_crypt::GenerateNMK(std::string(npw, length), nmk) ? 1 : 0;
-    } catch (const std::exception&) {
-        return 0;
-    }
+    return GeneratePasswordKey(npw, kMinNetworkPasswordChars, plcmgmt_crypt::GenerateNMK, nmk);
 }
 
 int plcmgmt_GenerateDAK(const char* dpw, unsigned char* dak) {
-    if (dpw == nullptr || dak == nullptr)
-        return 0;
-    const size_t length = strnlen(dpw, kMaxPasswordChars + 1);
-    if (length < kMinDevicePasswordChars || length > kMaxPasswordChars)
-        return 0;
-    try {
-        return plcmgmt_crypt::GenerateDAK(std::string(dpw, length), dak) ? 1 : 0;
-    } catch (const std::exception&) {
-        return 0;
-    }
+    return GeneratePasswordKey(dpw, kMinDevicePasswordChars, plcmgmt_crypt::GenerateDAK, dak);
 }
 
 void plcmgmt_GenerateNID(const unsigned char* nmk, unsigned char level, unsigned char* nid) {
