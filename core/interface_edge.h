@@ -63,3 +63,12 @@ void RunCommandFromCInterface(const char* function, Record* result, Command comm
     if (!completed)
         result->status = PLCMGMT_STATUS_NO_CONFIRMATION;
 }
+
+// The same into a zeroed result record: for commands whose record holds
+// nothing of the caller's before the call.
+template <typename Result, typename Command>
+void RunCommandBehindCInterface(const char* name, Result* result, Command command) noexcept {
+    PLCMGMT_ASSERT(result != nullptr);
+    *result = Result{};
+    RunCommandFromCInterface(name, result, command);
+}

@@ -1,11 +1,12 @@
-// The host adapter list of the C interface: a C copy of the adapter table
-// (NICVector) that the caller owns.
+// The host adapters of the C interface: a C copy of the adapter table
+// (NICVector) that the caller owns, and the address of an interface.
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "c_records.h"
 #include "interface_edge.h"
+#include "n2/iface_address.h"
 #include "n2/log.h"
 #include "n2/raw_device.h"
 #include "plcmgmt/session.h"
@@ -63,6 +64,10 @@ void plcmgmt_freealldevs(net_dev* devs) {
         std::free(devs);
         devs = next;
     }
+}
+
+int plcmgmt_GetMacAddress(const char* name, char* out) {
+    return ReadInterfaceMacText(name, out) ? 1 : 0;
 }
 
 }  // extern "C"

@@ -19,9 +19,9 @@ constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
 
 }  // namespace
 
-uint32_t plcmgmt_CRC32(const unsigned char* data, int length) {
+uint32_t Crc32(const unsigned char* data, size_t length) {
     uint32_t crc = 0xFFFFFFFFu;
-    for (int i = 0; data != nullptr && i < length; ++i)
+    for (size_t i = 0; i < length; ++i)
         crc = kCrcTable[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }

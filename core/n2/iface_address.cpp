@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr size_t kMacAddressOctets = 6;
-
 // Closes the query socket on every path.
 class TQuerySocket {
 public:
@@ -36,15 +34,15 @@ private:
 
 }  // namespace
 
-int plcmgmt_GetMacAddress(const char* name, char* out) {
+bool ReadInterfaceMacText(const char* name, char* out) {
     if (name == nullptr || out == nullptr)
-        return 0;
+        return false;
     ifreq request{};
     // The kernel needs room for the terminating NUL inside ifr_name.
     if (std::strlen(name) >= sizeof request.ifr_name) {
-        PLCMGMT_TRACE("plcmgmt_GetMacAddress() interface name '%s' is longer than %zu characters", name,
+        PLCMGMT_TRACE("ReadInterfaceMacText() interface name '%s' is longer than %zu characters", name,
                       sizeof request.ifr_name - 1);
-        return 0;
+        return false;
     }
     std::memcpy(request.ifr_name, name, std::strlen(name));
 
@@ -52,20 +50,21 @@ int plcmgmt_GetMacAddress(const char* name, char* out) {
     // the address is that of the interface the caller's captures see.
     TQuerySocket query;
     if (query.Fd() < 0) {
-        PLCMGMT_TRACE("plcmgmt_GetMacAddress() socket failed: %s", std::strerror(errno));
-        return 0;
+        PLCMGMT_TRACE("ReadInterfaceMacText() socket failed: %s", std::strerror(errno));
+        return false;
     }
     if (ioctl(query.Fd(), SIOCGIFHWADDR, &request) != 0) {
-        PLCMGMT_TRACE("plcmgmt_GetMacAddress() SIOCGIFHWADDR on %s failed: %s", name, std::strerror(errno));
-        return 0;
+        PLCMGMT_TRACE("ReadInterfaceMacText() SIOCGIFHWADDR on %s failed: %s", name, std::strerror(errno));
+        return false;
     }
     if (request.ifr_hwaddr.sa_family != ARPHRD_ETHER) {
-        PLCMGMT_TRACE("plcmgmt_GetMacAddress() %s is not an Ethernet interface (hardware type %u)", name,
+        PLCMGMT_TRACE("ReadInterfaceMacText() %s is not an Ethernet interface (hardware type %u)", name,
                       static_cast<unsigned>(request.ifr_hwaddr.sa_family));
-        return 0;
+        return false;
     }
 
-    unsigned char mac[kMacAddressOctets];
+    unsigned char mac[kMacOctets];
     std::memcpy(mac, request.ifr_hwaddr.sa_data, sizeof mac);
-    return plcmgmt_FormatMACAddress(mac, out);
+    WriteMacText(mac, out);
+    return true;
 }

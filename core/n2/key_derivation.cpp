@@ -8,7 +8,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <memory>
 
 #include "n2/log.h"
@@ -30,16 +29,9 @@ constexpr unsigned char kDakSalt[kSaltOctets] = {0x08, 0x85, 0x6D, 0xAF, 0x7C, 0
 constexpr unsigned char kNmkSalt[kSaltOctets] = {0x08, 0x85, 0x6D, 0xAF, 0x7C, 0xF5, 0x81, 0x86};
 constexpr unsigned char kDpwSalt[kSaltOctets] = {0x3C, 0x91, 0x5E, 0x07, 0xD2, 0x48, 0xA6, 0x1B};
 
-// Lengths the library interface accepts for its two password keys.
-constexpr size_t kMinNetworkPasswordChars = 8;
-constexpr size_t kMinDevicePasswordChars = 16;
-constexpr size_t kMaxPasswordChars = kMaxKeyPasswordOctets;
-
 // The device password is written as four groups of four letters.
 constexpr unsigned int kDpwGroupLetters = 4;
 constexpr unsigned int kDpwLetters = 16;
-// The record of plcmgmt_GenerateDPW: a length byte, then the text area.
-constexpr size_t kDpwRecordTextOctets = 64;
 
 const unsigned char* BytesOf(const std::string& text) {
     return reinterpret_cast<const unsigned char*>(text.data());
@@ -48,11 +40,6 @@ const unsigned char* BytesOf(const std::string& text) {
 // Lengths beyond 32 bits stay beyond the input limit.
 unsigned int LengthOf(const std::string& text) {
     return static_cast<unsigned int>(std::min<size_t>(text.size(), UINT32_MAX));
-}
-
-// ASCII only: the result must not depend on the process locale.
-char ToUpperAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 bool StretchKey(const unsigned char* pwd, unsigned int pwdLen, const unsigned char* salt, unsigned int saltLen,
@@ -206,61 +193,3 @@ bool GenerateDPW(std::string text, std::string& dpw) {
 }
 
 }  // namespace plcmgmt_crypt
-
-extern "C" {
-
-int plcmgmt_GenerateNMK(const char* npw, unsigned char* nmk) {
-    if (npw == nullptr || nmk == nullptr)
-        return 0;
-    const size_t length = strnlen(npw, kMaxPasswordChars + 1);
-    if (length < kMinNetworkPasswordChars || length > kMaxPasswordChars)
-        return 0;
-    try {
-        return plcmgmt_crypt::GenerateNMK(std::string(npw, length), nmk) ? 1 : 0;
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
-int plcmgmt_GenerateDAK(const char* dpw, unsigned char* dak) {
-    if (dpw == nullptr || dak == nullptr)
-        return 0;
-    const size_t length = strnlen(dpw, kMaxPasswordChars + 1);
-    if (length < kMinDevicePasswordChars || length > kMaxPasswordChars)
-        return 0;
-    try {
-        return plcmgmt_crypt::GenerateDAK(std::string(dpw, length), dak) ? 1 : 0;
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
-void plcmgmt_GenerateNID(const unsigned char* nmk, unsigned char level, unsigned char* nid) {
-    if (nmk != nullptr && nid != nullptr)
-        plcmgmt_crypt::GenerateNID(nmk, level, nid);
-}
-
-int plcmgmt_GenerateDPW(const char* text, unsigned char* record) {
-    if (text == nullptr || record == nullptr)
-        return 0;
-    try {
-        std::string normalised;
-        const TScopedWipe wipeText(normalised);
-        normalised.reserve(std::strlen(text));  // growing would free copies unwiped
-        for (const char* c = text; *c != '\0'; ++c)
-            if (*c != ':')
-                normalised.push_back(ToUpperAscii(*c));
-        std::string dpw;
-        const TScopedWipe wipePassword(dpw);
-        if (!plcmgmt_crypt::GenerateDPW(normalised, dpw))
-            return 0;
-        record[0] = static_cast<unsigned char>(dpw.size());
-        std::memset(record + 1, 0, kDpwRecordTextOctets);
-        std::memcpy(record + 1, dpw.c_str(), dpw.size() + 1);
-        return 1;
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
-}  // extern "C"

@@ -91,8 +91,3 @@ PLCMGMT_API void GenerateNID(const unsigned char* nmk, unsigned char level, unsi
 PLCMGMT_API bool GenerateDPW(std::string text, std::string& dpw);
 
 }  // namespace plcmgmt_crypt
-
-// The C wrappers plcmgmt_GenerateNMK, plcmgmt_GenerateDAK,
-// plcmgmt_GenerateNID and plcmgmt_GenerateDPW are declared with the rest of
-// the C interface.
-#include "plcmgmt/session.h"

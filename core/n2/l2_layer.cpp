@@ -176,7 +176,7 @@ void TL2Layer::Padding(TTxPacket& request) {
 
 void TL2Layer::CRCAndPadding(TTxPacket& request) {
     const unsigned short bodyOctets = request.size();
-    const uint32_t crc = plcmgmt_CRC32(request.ptr(0), bodyOctets);
+    const uint32_t crc = Crc32(request.ptr(0), bodyOctets);
     request.Add_Header(bodyOctets);
     request.Add_Trailer(static_cast<unsigned int>(crc));
     TOctetStream padding(PaddingOctetsFor(static_cast<unsigned int>(bodyOctets) + kLengthFieldOctets + kCrcOctets));
@@ -264,7 +264,7 @@ bool TL2Layer::Handle_EncryptedPayload(TRxPacket& packet, unsigned char& msgId) 
         PLCMGMT_TRACE("<TSTALayer::%s> pkt_len out of range: %d", __func__, length);
         return false;
     }
-    const uint32_t computedCrc = plcmgmt_CRC32(in.Current(), length);
+    const uint32_t computedCrc = Crc32(in.Current(), length);
     msgId = in.ReadU8();
     in.Skip(length - kMessageIdOctets);
     const uint32_t receivedCrc = in.ReadU32Le();

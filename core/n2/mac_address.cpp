@@ -18,7 +18,7 @@ bool IsHexDigit(char c) {
 
 }  // namespace
 
-bool checkMacAddrFormat(const char* text) {
+bool HasMacTextForm(const char* text) {
     if (text == nullptr)
         return false;
     // One character more than the longest form is enough to refuse a long
@@ -42,17 +42,17 @@ bool checkMacAddrFormat(const char* text) {
     return separators == kMacGroups - 1 && digitsInGroup > 0;
 }
 
-void ETHER_ATON(const char* text, unsigned char* mac) {
+void ConvertMacTextAtPositions(const char* text, unsigned char* mac) {
     PLCMGMT_ASSERT(text != nullptr && mac != nullptr);
     const size_t length = strnlen(text, kMacTextLength);
-    auto nibbleAt = [&](size_t pos) { return pos < length ? convert_ascii_byte(text[pos]) : 0; };
+    auto nibbleAt = [&](size_t pos) { return pos < length ? HexDigitValue(text[pos]) : 0; };
     for (unsigned int i = 0; i < kMacOctets; ++i) {
         const size_t pos = i * kCharsPerOctet;
         mac[i] = static_cast<unsigned char>(nibbleAt(pos) << 4 | nibbleAt(pos + 1));
     }
 }
 
-unsigned char convert_ascii_byte(char c) {
+unsigned char HexDigitValue(char c) {
     if (c >= '0' && c <= '9')
         return static_cast<unsigned char>(c - '0');
     if (c >= 'A' && c <= 'F')
@@ -71,35 +71,21 @@ bool ParseMacText(const char* text, unsigned char* mac) {
         const bool isLast = i + 1 == kMacOctets;
         if (!IsHexDigit(text[pos]) || !IsHexDigit(text[pos + 1]) || (!isLast && text[pos + 2] != ':'))
             return false;
-        parsed[i] = static_cast<unsigned char>(convert_ascii_byte(text[pos]) << 4 | convert_ascii_byte(text[pos + 1]));
+        parsed[i] = static_cast<unsigned char>(HexDigitValue(text[pos]) << 4 | HexDigitValue(text[pos + 1]));
     }
     std::memcpy(mac, parsed, sizeof parsed);
     return true;
 }
 
+void WriteMacText(const unsigned char* mac, char* out) {
+    PLCMGMT_ASSERT(mac != nullptr && out != nullptr);
+    std::snprintf(out, PLCMGMT_MAC_TEXT_SIZE, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3],
+                  mac[4], mac[5]);
+}
+
 std::string FormatMacText(const unsigned char* mac) {
-    PLCMGMT_ASSERT(mac != nullptr);
     char text[PLCMGMT_MAC_TEXT_SIZE];
-    plcmgmt_FormatMACAddress(mac, text);
+    WriteMacText(mac, text);
     return text;
 }
 
-extern "C" {
-
-unsigned char plcmgmt_checkMacAddrFormat(const char* text) {
-    return checkMacAddrFormat(text) ? 1 : 0;
-}
-
-void plcmgmt_ConvertMACAddress(const char* text, unsigned char* mac) {
-    ETHER_ATON(text, mac);
-}
-
-int plcmgmt_FormatMACAddress(const unsigned char* mac, char* out) {
-    if (mac == nullptr || out == nullptr)
-        return 0;
-    std::snprintf(out, PLCMGMT_MAC_TEXT_SIZE, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3],
-                  mac[4], mac[5]);
-    return 1;
-}
-
-}  // extern "C"

@@ -263,7 +263,7 @@ bool PlcmgmtObject::GetMACByDevicename(const char* name, unsigned char len, unsi
             continue;
         if (nic.mac.empty())
             return false;
-        ETHER_ATON(nic.mac.c_str(), out);
+        ConvertMacTextAtPositions(nic.mac.c_str(), out);
         isWritten = true;
     }
     return isWritten;

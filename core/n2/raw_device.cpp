@@ -46,7 +46,7 @@ void findNICs() {
     for (const pcap_if* device = devices.get(); device != nullptr; device = device->next) {
         ++index;
         char mac[PLCMGMT_MAC_TEXT_SIZE] = "";
-        if (IsLoopback(device) || !plcmgmt_GetMacAddress(device->name, mac))
+        if (IsLoopback(device) || !ReadInterfaceMacText(device->name, mac))
             continue;
         t_NIC nic;
         nic.index = index;
@@ -119,7 +119,7 @@ void TRawDevice::InitAdapter(const char* name) {
 
 std::unique_ptr<SniffSession> TRawDevice::CreateSniffSession(const char* name) {
     char mac[PLCMGMT_MAC_TEXT_SIZE] = "";
-    if (!plcmgmt_GetMacAddress(name, mac)) {
+    if (!ReadInterfaceMacText(name, mac)) {
         PLCMGMT_TRACE("<%s> Cannot get MAC Address, ignore device %s", "CreateSniffSession",
                       name != nullptr ? name : "");
         return nullptr;

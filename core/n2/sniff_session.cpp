@@ -169,7 +169,7 @@ const char* FrameVerdictName(TFrameVerdict verdict) {
 SniffSession::SniffSession(const char* adapter, const char* macText)
     : m_AdapterName(adapter != nullptr ? adapter : "") {
     if (macText != nullptr)
-        ETHER_ATON(macText, m_HLEAddress.data());
+        ConvertMacTextAtPositions(macText, m_HLEAddress.data());
 }
 
 SniffSession::~SniffSession() {
@@ -268,7 +268,7 @@ void SniffSession::Disable() {
 void SniffSession::UpdateSTAMACAddress(const char* sta) {
     TMacAddress station{};
     if (sta != nullptr)
-        ETHER_ATON(sta, station.data());
+        ConvertMacTextAtPositions(sta, station.data());
     std::lock_guard<std::mutex> lock(m_StationLock);
     m_STAAddress = station;
 }

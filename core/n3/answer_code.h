@@ -8,7 +8,8 @@
 #include "plcmgmt/types.h"
 
 // What the key, parameter and control commands share: the adapter's short
-// answers, and the edge of the C interface.
+// answers. Their edge of the C interface, RunCommandBehindCInterface, is in
+// interface_edge.h.
 
 // The one-byte answer code of the set-key, authorize, set-parameter and
 // restart confirmations: the payload must be acceptable as a one-byte answer
@@ -19,11 +20,3 @@ int DecodeAnswerCode(TWireReader& in, uint8_t highestCode, uint32_t& code);
 // The first byte of an answer of any length but 0, whatever its value.
 // Returns status 1 with code set, or 3.
 int DecodeFirstAnswerByte(TWireReader& in, uint8_t& code);
-
-// Runs a command into a zeroed result record (see RunCommandFromCInterface).
-template <typename Result, typename Command>
-void RunCommandBehindCInterface(const char* name, Result* result, Command command) noexcept {
-    PLCMGMT_ASSERT(result != nullptr);
-    *result = Result{};
-    RunCommandFromCInterface(name, result, command);
-}

@@ -1,8 +1,8 @@
 #include "n3/apchannel_monitor.h"
 
+#include "interface_edge.h"
 #include "n2/plcmgmt_object.h"
 #include "n2/wire_writer.h"
-#include "n3/answer_code.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "n3/apfw_factory_reset.h"
 
+#include "interface_edge.h"
 #include "n2/wire_writer.h"
-#include "n3/answer_code.h"
 
 TOctetStream EncodeFactoryReset(uint8_t argument) {
     TOctetStream payload;

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "c_records.h"
+#include "interface_edge.h"
 #include "n2/log.h"
 #include "n2/wire_writer.h"
-#include "n3/answer_code.h"
 
 namespace {
 

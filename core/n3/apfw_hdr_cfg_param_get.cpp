@@ -1,7 +1,7 @@
 #include "n3/apfw_hdr_cfg_param_get.h"
 
+#include "interface_edge.h"
 #include "n2/wire_writer.h"
-#include "n3/answer_code.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <iterator>
 
+#include "interface_edge.h"
 #include "n2/log.h"
 #include "n2/wire_writer.h"
-#include "n3/answer_code.h"
 
 std::optional<TOctetStream> EncodeHdrCfgParamSet(const tS_APFW_HDR_CFG_PARAM_SET_REQ& req) {
     // count is a 32-bit field, but the bytes it counts come from a fixed

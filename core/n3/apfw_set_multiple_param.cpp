@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "interface_edge.h"
 #include "n2/log.h"
-#include "n3/answer_code.h"
 #include "n3/apfw_set_param.h"
 
 namespace {

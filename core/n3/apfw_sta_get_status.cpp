@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "n3/answer_code.h"
+#include "interface_edge.h"
 
 namespace {
 

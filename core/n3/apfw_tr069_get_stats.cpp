@@ -1,6 +1,6 @@
 #include "n3/apfw_tr069_get_stats.h"
 
-#include "n3/answer_code.h"
+#include "interface_edge.h"
 
 int DecodeTr069GetStatsConfirmation(TWireReader& in, tS_APFW_TR069_GET_STATS_Result& result) {
     tS_APFW_TR069_GET_STATS_Result counters = result;

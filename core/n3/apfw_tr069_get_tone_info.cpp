@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "interface_edge.h"
 #include "n2/wire_writer.h"
-#include "n3/answer_code.h"
 
 TOctetStream EncodeTr069GetToneInfo(const tS_MAC_ADDRESS& station) {
     TOctetStream payload;

@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "c_records.h"
+#include "interface_edge.h"
 #include "n2/log.h"
 #include "n2/wire_writer.h"
-#include "n3/answer_code.h"
 
 namespace {
 

@@ -47,15 +47,24 @@ concept CommandResult = requires(Result result) {
     result.error;
 };
 
+// What a command makes of an answer of another message type.
+enum class TOtherAnswer {
+    kUnexpected,     // status 3
+    kDecodeAsEmpty,  // decode runs on an empty payload, for a command whose
+                     // decoder makes a result of its own from a malformed answer
+};
+
 // Runs one command: status 0 when nothing came, 2 with the error record for
-// the adapter's error confirmation, 3 for another message type, 4 when the
-// request was too long to send, and for the confirmation itself whatever
-// decode returns (1, or 3 when the payload is short or inconsistent). decode
-// reads the payload through the bounded reader and must leave the record
-// holding nothing allocated when it returns 3. A null result is a contract
+// the adapter's error confirmation, 3 for another message type (or, by
+// otherAnswer, what decode makes of an empty payload), 4 when the request was
+// too long to send, and for the confirmation itself whatever decode returns
+// (1, or 3 when the payload is short or inconsistent). decode reads the
+// payload through the bounded reader and must leave the record holding
+// nothing allocated when it returns 3. A null result is a contract
 // violation.
 template <CommandResult Result, typename Decode>
-void ExecuteCommand(const TCommandMessage& message, const TOctetStream& payload, Result* result, Decode decode) {
+void ExecuteCommand(const TCommandMessage& message, const TOctetStream& payload, Result* result, Decode decode,
+                    TOtherAnswer otherAnswer = TOtherAnswer::kUnexpected) {
     PLCMGMT_ASSERT(result != nullptr);
     TTxPacket request(message.requestMmtype, message.etherType, payload);
     TRxPacket reply;
@@ -68,7 +77,12 @@ void ExecuteCommand(const TCommandMessage& message, const TOctetStream& payload,
         SetErrorCNFStruct(&result->error, reply);
         return;
     case TReplyKind::kOther:
-        result->status = PLCMGMT_STATUS_UNEXPECTED;
+        if (otherAnswer == TOtherAnswer::kDecodeAsEmpty) {
+            TWireReader nothing(nullptr, 0);
+            result->status = decode(nothing, *result);
+        } else {
+            result->status = PLCMGMT_STATUS_UNEXPECTED;
+        }
         return;
     case TReplyKind::kTooLong:
         result->status = PLCMGMT_STATUS_REQUEST_TOO_LONG;

@@ -8,7 +8,7 @@ namespace {
 
 struct CrcCase {
     const char* text;
-    int length;
+    size_t length;
     uint32_t expected;
 };
 
@@ -17,13 +17,12 @@ TEST(Crc32Test, MatchesTheEthernetCrc) {
         {"abc", 3, 0x352441C2u},
         {"123456789", 9, 0xCBF43926u},  // the usual check value
         {"", 0, 0x00000000u},
-        {"abc", -1, 0x00000000u},       // a negative length reads nothing
     };
     for (const CrcCase& row : cases) {
         SCOPED_TRACE(row.text);
-        EXPECT_EQ(plcmgmt_CRC32(reinterpret_cast<const unsigned char*>(row.text), row.length), row.expected);
+        EXPECT_EQ(Crc32(reinterpret_cast<const unsigned char*>(row.text), row.length), row.expected);
     }
-    EXPECT_EQ(plcmgmt_CRC32(nullptr, 5), 0u);
+    EXPECT_EQ(Crc32(nullptr, 0), 0u);
 }
 
 }  // namespace

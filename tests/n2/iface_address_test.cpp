@@ -13,7 +13,7 @@ TEST(IfaceAddressTest, RefusesWhatIsNoEthernetInterface) {
     const std::string tooLong(IFNAMSIZ, 'x');
     for (const char* name : {static_cast<const char*>(nullptr), "lo", "no-such-if", tooLong.c_str()}) {
         SCOPED_TRACE(name != nullptr ? name : "null");
-        EXPECT_EQ(plcmgmt_GetMacAddress(name, text), 0);
+        EXPECT_FALSE(ReadInterfaceMacText(name, text));
         EXPECT_STREQ(text, "unchanged");
     }
 }

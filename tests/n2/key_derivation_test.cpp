@@ -180,9 +180,6 @@ TEST(KeyDerivationTest, NidCarriesTheSecurityLevelInBitsFourAndFive) {
         plcmgmt_crypt::GenerateNID(nmk.data(), row.level, nid.data());
         EXPECT_EQ(Bytes(nid.begin(), nid.begin() + 6), Bytes(stretched.begin(), stretched.begin() + 6));
         EXPECT_EQ(nid[6], row.lastByte);
-        Bytes exported(7);
-        plcmgmt_GenerateNID(nmk.data(), row.level, exported.data());
-        EXPECT_EQ(exported, nid);
     }
 }
 
@@ -207,68 +204,6 @@ TEST(KeyDerivationTest, DevicePasswordIsFourGroupsOfFourCapitals) {
     std::string dpw;
     plcmgmt_crypt::GenerateDPW("000B5DAABBCC", dpw);
     EXPECT_EQ(dpw, "UGXF-ODZJ-IVER-WMNF");  // computed outside the library
-}
-
-TEST(KeyDerivationTest, ExportedWrappersCheckPasswordLength) {
-    struct Row {
-        const char* name;
-        int (*generate)(const char*, unsigned char*);
-        size_t length;
-        int result;
-    };
-    const Row rows[] = {
-        {"NMK", plcmgmt_GenerateNMK, 7, 0},   {"NMK", plcmgmt_GenerateNMK, 8, 1},
-        {"NMK", plcmgmt_GenerateNMK, 64, 1},  {"NMK", plcmgmt_GenerateNMK, 65, 0},
-        {"DAK", plcmgmt_GenerateDAK, 15, 0},  {"DAK", plcmgmt_GenerateDAK, 16, 1},
-        {"DAK", plcmgmt_GenerateDAK, 64, 1},  {"DAK", plcmgmt_GenerateDAK, 65, 0},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.name << " " << row.length);
-        const std::string password(row.length, 'k');
-        Bytes key(16, 0xEE);
-        EXPECT_EQ(row.generate(password.c_str(), key.data()), row.result);
-        if (row.result == 1) {
-            const Bytes salt = std::string(row.name) == "NMK" ? FromHex("08856daf7cf58186") : kDakSalt;
-            EXPECT_EQ(key, ReferencePbkdf1(Concat(FromText(password), salt), 1000, 16));
-        } else {
-            EXPECT_EQ(key, Bytes(16, 0xEE));
-        }
-        EXPECT_EQ(row.generate(nullptr, key.data()), 0);
-        EXPECT_EQ(row.generate(password.c_str(), nullptr), 0);
-    }
-}
-
-TEST(KeyDerivationTest, ExportedDpwNormalisesTheTextAndFillsTheRecord) {
-    struct Row {
-        const char* text;
-        int result;
-    };
-    const Row rows[] = {
-        {"00:0b:5d:aa:bb:cc", 1},  // colons dropped, letters raised: "000B5DAABBCC"
-        {"000b5dAABBcc", 1},
-        {"::000B5DAABBCC::", 1},
-        {nullptr, 0},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.text == nullptr ? "null" : row.text);
-        std::array<unsigned char, 65> record;
-        record.fill(0xEE);
-        ASSERT_EQ(plcmgmt_GenerateDPW(row.text, record.data()), row.result);
-        if (row.result == 0) {
-            EXPECT_EQ(record[0], 0xEE);
-            continue;
-        }
-        std::array<unsigned char, 65> expected{};
-        expected[0] = 19;
-        std::memcpy(expected.data() + 1, "UGXF-ODZJ-IVER-WMNF", 19);
-        EXPECT_EQ(record, expected);
-    }
-    // Colons do not count towards the length limit; other characters do.
-    std::string longest(64, 'a');
-    longest += ":::";
-    unsigned char record[65];
-    EXPECT_EQ(plcmgmt_GenerateDPW(longest.c_str(), record), 1);
-    EXPECT_EQ(plcmgmt_GenerateDPW(std::string(65, 'a').c_str(), record), 0);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TRxPacket MessageFrom(unsigned short mmtype, unsigned char mmv, const Bytes& bod
 Bytes Protected(unsigned char msgId, const Bytes& payload, bool corruptCrc = false, size_t paddingOctets = 16) {
     Bytes idAndPayload{msgId};
     idAndPayload.insert(idAndPayload.end(), payload.begin(), payload.end());
-    uint32_t crc = plcmgmt_CRC32(idAndPayload.data(), static_cast<int>(idAndPayload.size()));
+    uint32_t crc = Crc32(idAndPayload.data(), idAndPayload.size());
     if (corruptCrc)
         crc ^= 0x00000100;
     const size_t length = idAndPayload.size();

@@ -37,12 +37,11 @@ TEST(MacAddressTest, FormatCheckAcceptsSixGroupsOfOneOrTwoDigits) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text == nullptr ? "null" : row.text);
-        EXPECT_EQ(checkMacAddrFormat(row.text), row.accepted);
-        EXPECT_EQ(plcmgmt_checkMacAddrFormat(row.text), row.accepted ? 1 : 0);
+        EXPECT_EQ(HasMacTextForm(row.text), row.accepted);
     }
     // A long text is refused without being read to its end.
     const std::string longText = "AA:BB:CC:DD:EE:FF" + std::string(1000, 'F');
-    EXPECT_FALSE(checkMacAddrFormat(longText.c_str()));
+    EXPECT_FALSE(HasMacTextForm(longText.c_str()));
 }
 
 TEST(MacAddressTest, ConversionReadsFixedPositions) {
@@ -66,12 +65,8 @@ TEST(MacAddressTest, ConversionReadsFixedPositions) {
         SCOPED_TRACE(row.text);
         Mac mac;
         mac.fill(0xEE);
-        ETHER_ATON(row.text, mac.data());
+        ConvertMacTextAtPositions(row.text, mac.data());
         EXPECT_EQ(mac, row.expected);
-        Mac exported;
-        exported.fill(0xEE);
-        plcmgmt_ConvertMACAddress(row.text, exported.data());
-        EXPECT_EQ(exported, row.expected);
     }
 }
 
@@ -122,15 +117,12 @@ TEST(MacAddressTest, FormatGivesUpperCaseFullFormThatParsesBack) {
     ASSERT_TRUE(ParseMacText(text.c_str(), parsed.data()));
     EXPECT_EQ(parsed, mac);
 
-    // The C form writes the same text and its terminator, nothing behind.
+    // The written form is the same text and its terminator, nothing behind.
     char out[PLCMGMT_MAC_TEXT_SIZE + 1];
     std::memset(out, '#', sizeof out);
-    EXPECT_EQ(plcmgmt_FormatMACAddress(mac.data(), out), 1);
+    WriteMacText(mac.data(), out);
     EXPECT_EQ(std::string(out), text);
     EXPECT_EQ(out[PLCMGMT_MAC_TEXT_SIZE], '#');
-    EXPECT_EQ(plcmgmt_FormatMACAddress(nullptr, out), 0);
-    EXPECT_EQ(plcmgmt_FormatMACAddress(mac.data(), nullptr), 0);
-    EXPECT_EQ(std::string(out), text);
 }
 
 TEST(MacAddressTest, HexCharacterValues) {
@@ -146,7 +138,7 @@ TEST(MacAddressTest, HexCharacterValues) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(static_cast<int>(row.c));
-        EXPECT_EQ(convert_ascii_byte(row.c), row.value);
+        EXPECT_EQ(HexDigitValue(row.c), row.value);
     }
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -77,24 +76,6 @@ TEST(AnswerCodeDecode, FirstByteOfAnyNonEmptyAnswer) {
         EXPECT_EQ(DecodePayload(row.payload, code, DecodeFirstAnswerByte), row.status);
         EXPECT_EQ(code, row.code);
     }
-}
-
-TEST(CommandEdge, StartsFromAZeroedRecordAndTurnsFailuresIntoNoConfirmation) {
-    tS_APFW_STA_GET_STATUS_Result result;
-    std::memset(&result, 0xA5, sizeof result);
-    RunCommandBehindCInterface("zeroed", &result, [] {});
-    EXPECT_EQ(result.status, PLCMGMT_STATUS_NO_CONFIRMATION);
-    EXPECT_EQ(result.num_entries, 0);
-    EXPECT_EQ(result.entry_ids[1], 0u);
-
-    std::memset(&result, 0xA5, sizeof result);
-    RunCommandBehindCInterface("throwing", &result, [&] {
-        result.status = PLCMGMT_STATUS_DECODED;
-        throw std::runtime_error("cannot start the receive thread");
-    });
-    EXPECT_EQ(result.status, PLCMGMT_STATUS_NO_CONFIRMATION);
-
-    EXPECT_EQ(CallFromCInterface("throwing", 14, []() -> int { throw 1; }), 14);
 }
 
 const uint16_t kValue = 0x003C;

@@ -1,4 +1,4 @@
-#include "upgrade_image.h"
+#include "upgrade/upgrade_image.h"
 
 #include <sys/stat.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "n2/log.h"
-#include "upgrade_transfer.h"
+#include "upgrade/upgrade_transfer.h"
 
 namespace {
 

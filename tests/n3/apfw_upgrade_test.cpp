@@ -1,6 +1,6 @@
-// The upgrade message: request bytes and the decoding of the adapter's
-// answer, without a network.
-#include "upgrade_transfer.h"
+// The upgrade message: request bytes, the decoding of the adapter's answer,
+// and the outcomes of one transaction with plcsim.
+#include "n3/apfw_upgrade.h"
 
 #include <gtest/gtest.h>
 
@@ -8,16 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "n3/key_param_testing.h"
+
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes BytesOf(const TOctetStream& stream) {
-    Bytes bytes;
-    for (unsigned short i = 0; i < stream.size(); ++i)
-        bytes.push_back(stream[i]);
-    return bytes;
-}
+using keyparamtest::Bytes;
+using keyparamtest::BytesOf;
 
 TEST(UpgradeRequest, StartCarriesTheKindNameWithoutBlockNumber) {
     tS_APFW_UPGRADE_REQ req{};
@@ -126,12 +122,44 @@ TEST(UpgradeConfirmation, EveryCutOfAnAnswerWithMessage) {
     Free_APFW_UPGRADE_CNF(nullptr);
 }
 
-TEST(UpgradeErrorInfo, LongTextIsCutAndTerminated) {
-    tS_UpgradeErrorInfo error{};
-    const std::string longText(200, 'x');
-    SetUpgradeError(&error, 5, longText.c_str());
-    EXPECT_EQ(error.code, 5);
-    EXPECT_EQ(std::string(error.text), std::string(79, 'x'));
+// The executor's outcomes as this command keeps them: the adapter's error
+// confirmation is status 2 with its record, an accepted start status 1 with
+// code 3 and no message.
+TEST(ApfwUpgradeEndToEnd, AnswersReachTheResultAsForEveryCommand) {
+    struct TRow {
+        const char* name;
+        const char* errorMmtypes;  // the scenario's list
+        int status;
+        uint32_t code;
+        uint8_t errorCode;
+        uint16_t errorArgument;
+    };
+    const TRow rows[] = {
+        {"accepted start", "[]", PLCMGMT_STATUS_DECODED, kUpgradeAccepted, 0, 0},
+        {"error confirmation", R"([{"mmtype": 41040, "reason": 9}])", PLCMGMT_STATUS_ERROR_CNF, 0, 9, 0xA050},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        keyparamtest::ScenarioSession session(
+            std::string(R"({"description": "One adapter for upgrade requests.",
+                "adapters": [{"name": "target", "mac": "02:00:00:00:00:07", "local": true, "mmv": 2,
+                              "device_password": "TARGET-DEVICE-PASSWORD", "error_mmtypes": )") +
+                row.errorMmtypes + "}]}",
+            "02:00:00:00:00:07", "TARGET-DEVICE-PASSWORD");
+        ASSERT_TRUE(session.Opened());
+        tS_APFW_UPGRADE_REQ req{};
+        req.command = PLCMGMT_UPGRADE_COMMAND_START;
+        req.length = 8;
+        std::memcpy(req.data, "binimage", 8);
+        tS_APFW_UPGRADE_Result result;
+        std::memset(&result, 0xA5, sizeof result);
+        Exec_APFW_UPGRADE(req, &result);
+        EXPECT_EQ(result.status, row.status);
+        EXPECT_EQ(result.cnf.code, row.code);
+        EXPECT_EQ(result.cnf.message, nullptr);
+        EXPECT_EQ(result.error.error_code, row.errorCode);
+        EXPECT_EQ(result.error.error_argument, row.errorArgument);
+    }
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 #include "interface_edge.h"
 #include "n2/log.h"
 #include "plcmgmt/upgrade.h"
-#include "upgrade_image.h"
-#include "upgrade_tar.h"
-#include "upgrade_transfer.h"
+#include "upgrade/upgrade_image.h"
+#include "upgrade/upgrade_tar.h"
+#include "upgrade/upgrade_transfer.h"
 
 namespace {
 

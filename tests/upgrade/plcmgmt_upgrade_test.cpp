@@ -13,7 +13,7 @@
 #include "plcmgmt.h"
 #include "support/sim_session.h"
 #include "support/temp_dir.h"
-#include "upgrade_transfer.h"
+#include "upgrade/upgrade_transfer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "upgrade_tar.h"
+#include "upgrade/upgrade_tar.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
 // Reading firmware packages: archives made by GNU tar in the test, broken
 // and hostile ones included.
-#include "upgrade_tar.h"
+#include "upgrade/upgrade_tar.h"
 
 #include <sys/stat.h>
 
