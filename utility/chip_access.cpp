@@ -1,6 +1,5 @@
 #include "chip_access.h"
 
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -46,10 +45,6 @@ bool IsKrlnNodeType(uint32_t nodeType) {
     return nodeType == 0 || nodeType == 1;
 }
 
-void FormatMac(const uint8_t* mac, char* text) {
-    std::snprintf(text, 18, "%.2X:%.2X:%.2X:%.2X:%.2X:%.2X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
-}
-
 // Which nodes of a discovery may become the local adapter, and whether the
 // first of type 0 or 1 ends the walk.
 enum class TLocalChoice { FirstKrlnElseLast, LastKrlnOnly };
@@ -69,7 +64,7 @@ int ChooseLocalAdapter(const char* nicMAC, char* localMAC, bool* found, TLocalCh
         if (choice == TLocalChoice::LastKrlnOnly && !isKrln)
             continue;
         discoveredDeviceMMV = node->mmv;
-        FormatMac(node->mac, localMAC);
+        plcmgmt_FormatMACAddress(node->mac, localMAC);
         CopyToField(NICSelected, std::string_view(nicMAC, strnlen(nicMAC, sizeof NICSelected)));
         result = 1;
         if (choice == TLocalChoice::FirstKrlnElseLast && isKrln) {
@@ -120,7 +115,7 @@ TRecord* PrependStationRecords(TRecord* list, TMakeRecord makeRecord) {
     try {
         VisitStations([&list, &makeRecord](const st_PHYRates& station) {
             TRecord* record = makeRecord();
-            FormatMac(station.mac, record->szMAC);
+            plcmgmt_FormatMACAddress(station.mac, record->szMAC);
             record->nTxRate = station.tx_rate;
             record->nRxRate = station.rx_rate;
             record->pNext = list;
@@ -212,8 +207,8 @@ int kvGetDeviceToDevcieAvgRate(const char* deviceMAC, int* txRate, int* rxRate) 
         return 0;
     int result = 0;
     VisitStations([&](const st_PHYRates& station) {
-        char mac[18];
-        FormatMac(station.mac, mac);
+        char mac[PLCMGMT_MAC_TEXT_SIZE];
+        plcmgmt_FormatMACAddress(station.mac, mac);
         if (std::strncmp(mac, deviceMAC, kMacCompareOctets) != 0)
             return true;
         *txRate = station.tx_rate;
