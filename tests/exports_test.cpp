@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/dynamic_symbols.h"
+
 namespace {
 
 // The C interface, one exported name per entry. Whoever implements a family
@@ -176,27 +178,6 @@ const char* const kCppOwners[] = {
 const char* const kToolSymbols[] = {"_init", "_fini", "__bss_start", "_edata", "_end"};
 const char* const kToolPrefixes[] = {"__asan", "__ubsan", "__sanitizer", "__odr_asan"};
 
-// The names of the defined dynamic symbols, as the binary utilities list
-// them (mangled).
-std::vector<std::string> ReadDynamicSymbols(const std::string& library) {
-    const std::string command = "nm -D --defined-only --format=posix '" + library + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        throw std::runtime_error("cannot run " + command);
-    std::vector<std::string> names;
-    std::string output;
-    char line[4096];
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
-        output += line;
-        const char* space = std::strchr(line, ' ');
-        if (space != nullptr)
-            names.emplace_back(line, static_cast<size_t>(space - line));
-    }
-    if (pclose(pipe) != 0)
-        throw std::runtime_error(command + " failed: " + output);
-    return names;
-}
-
 bool IsMangled(const std::string& symbol) {
     return symbol.rfind("_Z", 0) == 0;
 }
@@ -281,7 +262,7 @@ TEST(ExportsTest, SharedLibraryExportsTheInterfaceAndNothingElseOfOurs) {
 #ifndef PLCMGMT_SHARED_LIBRARY
     GTEST_SKIP() << "built without the path of the shared library";
 #else
-    const std::vector<std::string> symbols = ReadDynamicSymbols(PLCMGMT_SHARED_LIBRARY);
+    const std::vector<std::string> symbols = plctest::ReadDynamicSymbols(PLCMGMT_SHARED_LIBRARY);
     const std::set<std::string> exported(symbols.begin(), symbols.end());
 
     for (const char* name : kCInterface)

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "n2/l2_layer.h"
 #include "n2/plcmgmt_object.h"
 #include "plcmgmt.h"
+#include "support/dynamic_symbols.h"
 
 namespace {
 
@@ -225,6 +228,14 @@ TEST_F(MessageTypesOfCommandsTest, EveryCommandSendsATypeWithARowAndTiming) {
                 EXPECT_TRUE(HasTiming(*row)) << "no timing for " << row->name;
         }
     }
+
+    // A command the library gained but this list did not would go unchecked.
+    std::set<std::string> listed;
+    for (const TCommand& command : commands)
+        listed.insert(std::string("Exec_") + command.name);
+    for (const std::string& symbol : plctest::ReadDynamicSymbols(PLCMGMT_SHARED_LIBRARY))
+        if (symbol.rfind("Exec_", 0) == 0)
+            EXPECT_TRUE(listed.count(symbol) != 0) << symbol << " is exported but not run by this test";
 }
 
 }  // namespace
