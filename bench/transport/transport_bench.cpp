@@ -8,7 +8,10 @@
 // resident memory over many transactions.
 //
 //   transport_bench [round-trips per case] [transactions for the memory check]
+//   transport_bench --profile clear|encrypted [round trips]
 //
+// The second form runs only the library's round trips of one kind on one
+// CPU, nothing else, for a profiler: taskset -c 0 perf record -g ...
 // Needs root: it creates network namespaces.
 
 #include <algorithm>
@@ -156,9 +159,28 @@ void CheckMemory(int transactions) {
                 before, after, after - before, failures);
 }
 
+// Only the library's round trips of one kind, on one CPU.
+int Profile(const std::string& kind, int roundTrips) {
+    if (kind != "clear" && kind != "encrypted") {
+        std::fprintf(stderr, "--profile takes clear or encrypted, not '%s'\n", kind.c_str());
+        return 2;
+    }
+    plctest::ApplyLayout(plctest::BenchmarkLayouts().front());
+    plctest::SimSession session("two_adapters.json");
+    const bool isEncrypted = kind == "encrypted";
+    session.Open(isEncrypted ? kRemoteAdapter : kLocalAdapter, plctest::SimSession::kDefaultDevicePassword,
+                 isEncrypted ? 1 : 2);
+    TSamples samples;
+    samples.Add(roundTrips, LibraryRoundTrip);
+    Print(isEncrypted ? "library, encrypted (MMV 1)" : "library, clear (MMV 2)", samples, samples.Percentile(50));
+    return samples.failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 2 && std::string(argv[1]) == "--profile")
+        return Profile(argv[2], argc > 3 ? std::max(1, std::atoi(argv[3])) : 100000);
     const int roundTrips = argc > 1 ? std::max(kRounds, std::atoi(argv[1])) : 2000;
     const int memoryTransactions = argc > 2 ? std::atoi(argv[2]) : 100000;
     for (const plctest::CpuLayout& layout : plctest::BenchmarkLayouts())

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "n2/export.h"
 #include "n2/uncopyable.h"
+
+struct evp_cipher_ctx_st;
+struct evp_mac_ctx_st;
 
 namespace plcmgmt_crypt {
 
@@ -41,11 +46,30 @@ public:
     void AesDecrypt(const unsigned char* iv, unsigned char* data, unsigned int len) const;
 
 private:
-    void RunCipher(const unsigned char* iv, unsigned char* data, unsigned int len, bool encrypt) const;
+    struct TCipherContextFree {
+        void operator()(evp_cipher_ctx_st* context) const;
+    };
+    struct TMacContextFree {
+        void operator()(evp_mac_ctx_st* context) const;
+    };
+    // A cipher context keyed once for one direction: a message then only
+    // sets its vector, instead of building a context and a key schedule per
+    // frame. The sender encrypts and the receive thread decrypts, each with
+    // its own context; the mutex covers callers of the same direction.
+    struct TKeyedCipher {
+        std::mutex Mutex;
+        std::unique_ptr<evp_cipher_ctx_st, TCipherContextFree> Context;
+    };
+
+    static void KeyCipher(TKeyedCipher& cipher, const unsigned char* key, bool encrypt);
+    static void RunCipher(TKeyedCipher& cipher, const unsigned char* iv, unsigned char* data, unsigned int len,
+                          bool encrypt);
 
     uint32_t m_IVCounter = 0;
-    unsigned char m_IVKey[IV_KEY_SIZE];
-    unsigned char m_MessageKey[MESSAGE_KEY_SIZE];
+    // HMAC-SHA256 keyed once with the vector secret; each vector restarts it.
+    std::unique_ptr<evp_mac_ctx_st, TMacContextFree> m_IVMac;
+    mutable TKeyedCipher m_Encryptor;
+    mutable TKeyedCipher m_Decryptor;
 };
 
 }  // namespace plcmgmt_crypt

@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -67,6 +68,69 @@ TEST(EncryptionManagerTest, EncryptsWithTheMessageKeyOfTheDevicePassword) {
         manager.AesDecrypt(iv.data(), data.data(), data.size());
         EXPECT_EQ(data, kPlaintext);
     }
+}
+
+// A manager serves every message of a session with the same cipher
+// contexts: each message must start a chain of its own from its vector,
+// whatever went through the context before, in either direction.
+TEST(EncryptionManagerTest, EachMessageStartsAFreshChainFromItsVector) {
+    const Bytes key = FromHex("b1fb3513e1da9bb2bc86ced83bcbd51b");  // of WQEMTRAZKHBNUVYD
+    const Bytes otherIV = FromHex("f0e0d0c0b0a090807060504030201000");
+    TEncryptionManager manager("WQEMTRAZKHBNUVYD", false);
+    struct Step {
+        const char* name;
+        const Bytes& iv;
+        bool encrypt;
+    };
+    const Step steps[] = {
+        {"encrypt", kIV, true},
+        {"encrypt the same again", kIV, true},
+        {"encrypt under another vector", otherIV, true},
+        {"decrypt", kIV, false},
+        {"decrypt the same again", kIV, false},
+        {"decrypt under another vector", otherIV, false},
+        {"encrypt after decrypting", kIV, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        Bytes data = kPlaintext;
+        if (step.encrypt)
+            manager.AesEncrypt(step.iv.data(), data.data(), data.size());
+        else
+            manager.AesDecrypt(step.iv.data(), data.data(), data.size());
+        EXPECT_EQ(data, ReferenceCbc(key, step.iv, kPlaintext, step.encrypt));
+    }
+    // A single block after three: nothing of the longer message is left over.
+    Bytes block(kPlaintext.begin(), kPlaintext.begin() + TEncryptionManager::CIPHER_BLOCK_SIZE);
+    const Bytes expected = ReferenceCbc(key, otherIV, block, true);
+    manager.AesEncrypt(otherIV.data(), block.data(), block.size());
+    EXPECT_EQ(block, expected);
+}
+
+// The caller's thread encrypts while the receive thread decrypts, with the
+// same manager.
+TEST(EncryptionManagerTest, EncryptsAndDecryptsOnTwoThreadsAtOnce) {
+    const Bytes key = FromHex("b1fb3513e1da9bb2bc86ced83bcbd51b");  // of WQEMTRAZKHBNUVYD
+    const TEncryptionManager manager("WQEMTRAZKHBNUVYD", false);
+    const Bytes ciphertext = ReferenceCbc(key, kIV, kPlaintext, true);
+    constexpr int kMessages = 2000;
+    int wrongDecryptions = 0;
+    std::thread receiver([&] {
+        for (int i = 0; i < kMessages; ++i) {
+            Bytes data = ciphertext;
+            manager.AesDecrypt(kIV.data(), data.data(), data.size());
+            wrongDecryptions += data != kPlaintext ? 1 : 0;
+        }
+    });
+    int wrongEncryptions = 0;
+    for (int i = 0; i < kMessages; ++i) {
+        Bytes data = kPlaintext;
+        manager.AesEncrypt(kIV.data(), data.data(), data.size());
+        wrongEncryptions += data != ciphertext ? 1 : 0;
+    }
+    receiver.join();
+    EXPECT_EQ(wrongEncryptions, 0);
+    EXPECT_EQ(wrongDecryptions, 0);
 }
 
 TEST(EncryptionManagerTest, InitialisationVectorsNeverRepeat) {
