@@ -22,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "n2/plcmgmt_object.h"
@@ -41,6 +42,8 @@ constexpr unsigned short kStationInfoRequest = 0xA04C;
 // machine schedules (which decides whether a round trip crosses CPUs, a
 // factor of ten on a virtual machine) weighs on all of them alike.
 constexpr int kRounds = 10;
+// The library's median round trip may take this many times its floor's.
+constexpr double kTargetRatio = 1.5;
 
 // Round-trip times of one case over all rounds.
 struct TSamples {
@@ -73,14 +76,25 @@ bool LibraryRoundTrip() {
 }
 
 // The last request the library sent to the station, as plcsim recorded it.
+// plcsim writes its capture file after it has answered: the answer may be
+// back before the request is in the file.
 std::vector<unsigned char> LastRequestFrame(plctest::SimSession& session, const char* station) {
     unsigned char stationMac[6];
     for (int i = 0; i < 6; ++i)
         stationMac[i] = static_cast<unsigned char>(std::strtoul(station + 3 * i, nullptr, 16));
     std::vector<unsigned char> last;
-    for (const auto& frame : plctest::ReadPcapFrames(session.Network().PcapPath()))
-        if (frame.size() >= 14 && std::equal(stationMac, stationMac + 6, frame.begin()))
-            last = frame;
+    const auto giveUp = Clock::now() + std::chrono::seconds(2);
+    while (last.empty() && Clock::now() < giveUp) {
+        for (const auto& frame : plctest::ReadPcapFrames(session.Network().PcapPath()))
+            if (frame.size() >= 14 && std::equal(stationMac, stationMac + 6, frame.begin()))
+                last = frame;
+        if (last.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (last.empty()) {
+        std::fprintf(stderr, "the encrypted request is not in plcsim's capture file\n");
+        std::exit(1);
+    }
     return last;
 }
 
@@ -139,10 +153,10 @@ void CompareWithFloor(const plctest::CpuLayout& layout, int perRound) {
     Print("floor, encrypted (replayed)", encryptedFloor, encryptedFloorMedian);
     Print("library, encrypted (MMV 1)", encrypted, encryptedFloorMedian);
     const auto verdict = [](const TSamples& library, double floorUs) {
-        return library.Percentile(50) <= 2 * floorUs ? "met" : "NOT met";
+        return library.Percentile(50) <= kTargetRatio * floorUs ? "met" : "NOT met";
     };
-    std::printf("target: median at most 2.00 x its floor: clear %s, encrypted %s\n\n", verdict(clear, floorMedian),
-                verdict(encrypted, encryptedFloorMedian));
+    std::printf("target: median at most %.2f x its floor: clear %s, encrypted %s\n\n", kTargetRatio,
+                verdict(clear, floorMedian), verdict(encrypted, encryptedFloorMedian));
 }
 
 void CheckMemory(int transactions) {

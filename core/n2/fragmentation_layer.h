@@ -88,6 +88,11 @@ public:
     };
     TReceiveQueueCounters ReceiveQueueCounters() const;
     size_t QueuedPackets() const;
+    // A caller's thread waiting for a confirmation takes the next queued
+    // packet itself, when it is no indication and the receive thread is not
+    // passing one up: one thread less between the capture and the caller.
+    bool PassUpWaitingPacket() override;
+
     // Receive thread: strips and checks the management header of one packet
     // and passes it (or, after its last fragment, the reassembled message) up.
     // Packets too short for their header are dropped. Safe to call directly
@@ -125,7 +130,9 @@ private:
     bool start_transmitter_thread();
     static void* Thread_EntryPoint(void* layer);
     void RunReceiveLoop();
-    TRxPacket TakeQueuedPacket();
+    // Takes the next queued packet and passes it up; false when there was
+    // none (or, for a caller's thread, none it may take).
+    bool PassUpQueuedPacket(bool isCallerThread);
 
     void AcceptSingleFrame(TRxPacket& packet, unsigned short mmtype, unsigned char mmv);
     // The fragment carries its MMTYPE, which the reassembled message gets.
@@ -151,9 +158,14 @@ private:
     bool MakeRoomFor(bool isIndication);
 
     pthread_t m_Thread{};
+    // Held from taking a packet off the queue until it has gone up, by the
+    // receive thread or a waiting caller: packets go up one at a time, in
+    // the order they were queued.
+    std::mutex m_PassUpMutex;
+
     // Guarded by m_QueueMutex. The semaphore is posted once for every
-    // packet that makes the queue longer, so its count never exceeds the
-    // queue's length (plus the post that stops the thread).
+    // packet that makes the queue longer; a packet a caller took leaves a
+    // post that finds the queue empty.
     struct TQueuedPacket {
         TRxPacket Packet;
         bool IsIndication;

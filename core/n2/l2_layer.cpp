@@ -113,7 +113,9 @@ void TL2Layer::Transmit(TTxPacket& request) {
         // The layers below add their headers (and a fresh IV) to a copy.
         TTxPacket attempt(request);
         Get_Lower_Layer()->Transmit(attempt);
-        m_ResponseSignal.wait(request.GetTIMEOUT());
+        // While it polls, this thread takes the confirmation off the layers
+        // below itself instead of waiting for their receive thread.
+        m_ResponseSignal.wait(request.GetTIMEOUT(), [this] { return PassUpWaitingPacket(); });
         // A wake-up for a bad CRC or an unrelated identifier leaves the
         // state unsuccessful: the next attempt goes out at once.
         if (HasTransactionSucceeded())

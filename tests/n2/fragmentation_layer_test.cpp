@@ -501,7 +501,8 @@ public:
         std::unique_lock<std::mutex> lock(m_Mutex);
         m_Received.push_back(packet);
         m_Changed.notify_all();
-        m_Changed.wait(lock, [&] { return m_IsReleased; });
+        if (m_Received.size() == 1)
+            m_Changed.wait(lock, [&] { return m_IsReleased; });
     }
     bool WaitForReceived(size_t count) {
         std::unique_lock<std::mutex> lock(m_Mutex);
@@ -603,6 +604,79 @@ TEST_F(FragmentationQueueTest, AQueueFullOfOtherPacketsRefusesIndicationsAndDrop
         ASSERT_EQ(up[i].MMTYPE(), 0xA019) << "at " << i;
         ASSERT_EQ(NumberIn(up[i]), i + 1) << "at " << i;
     }
+}
+
+// A caller waiting for its confirmation must not take it ahead of the packet
+// before it, whose subscribers may still be running.
+TEST_F(FragmentationQueueTest, AWaitingCallerDoesNotOvertakeThePacketGoingUp) {
+    Queue(0xA019, 1);
+    EXPECT_FALSE(m_Layer->PassUpWaitingPacket());
+    EXPECT_EQ(m_Layer->QueuedPackets(), 1u);
+    const std::vector<TRxPacket> up = ReleaseAndDrain(1);
+    ASSERT_EQ(up.size(), 1u);
+    EXPECT_EQ(NumberIn(up[0]), 1u);
+}
+
+// Stands above the layer and notes each packet's number and whether it came
+// up on the thread of the test.
+class TThreadRecordingLayer : public IProtocolLayer {
+public:
+    struct TArrival {
+        unsigned short Mmtype;
+        unsigned int Number;
+        bool IsOnTestThread;
+    };
+    void Transmit(TTxPacket&) override {}
+    void Handle_Receive(TRxPacket& packet) override {
+        const bool isOnTestThread = std::this_thread::get_id() == m_TestThread;
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Arrivals.push_back({packet.MMTYPE(), NumberIn(packet), isOnTestThread});
+    }
+    std::vector<TArrival> Arrivals() {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Arrivals;
+    }
+
+private:
+    const std::thread::id m_TestThread = std::this_thread::get_id();
+    std::mutex m_Mutex;
+    std::vector<TArrival> m_Arrivals;
+};
+
+// The test thread plays a caller that polls for its confirmation while
+// another thread plays the capture: packets still go up one by one in
+// arrival order, and indications only on the receive thread, where their
+// subscribers expect them.
+TEST_F(FragmentationLayerTest, AWaitingCallerTakesConfirmationsInOrderAndLeavesIndications) {
+    TThreadRecordingLayer above;
+    m_Layer->Set_Upper_Layer(&above);
+    constexpr unsigned int kPackets = 3000;
+    std::thread capture([this] {
+        for (unsigned int n = 0; n < kPackets; ++n) {
+            // Runs of indications and of confirmations, of varying length.
+            const bool isIndication = n % 7 < 3;
+            TRxPacket packet = Received(NumberedFrame(isIndication ? kMmtypeChannelMonitorInd : 0xA019, n));
+            m_Layer->Handle_Receive(packet);
+            // Never so far ahead that the full queue drops packets.
+            while (m_Layer->QueuedPackets() > 64)
+                std::this_thread::yield();
+        }
+    });
+    const auto giveUp = std::chrono::steady_clock::now() + 10s;
+    while (above.Arrivals().size() < kPackets && std::chrono::steady_clock::now() < giveUp)
+        m_Layer->PassUpWaitingPacket();
+    capture.join();
+    m_Layer->Set_Upper_Layer(&m_Above);  // before the recorder goes
+
+    const std::vector<TThreadRecordingLayer::TArrival> arrivals = above.Arrivals();
+    ASSERT_EQ(arrivals.size(), kPackets);
+    for (unsigned int n = 0; n < kPackets; ++n) {
+        ASSERT_EQ(arrivals[n].Number, n);
+        if (arrivals[n].Mmtype == kMmtypeChannelMonitorInd) {
+            ASSERT_FALSE(arrivals[n].IsOnTestThread) << "indication " << n;
+        }
+    }
+    EXPECT_EQ(m_Layer->ReceiveQueueCounters().DroppedForRoom, 0u);
 }
 
 TEST_F(FragmentationLayerTest, OnceRestrictedIndicationsComeOnlyFromKnownStations) {
