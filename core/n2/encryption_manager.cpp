@@ -6,6 +6,10 @@
 #include <openssl/params.h>
 #include <openssl/rand.h>
 
+#include <pthread.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "n2/key_derivation.h"
@@ -43,7 +47,50 @@ EVP_MAC* HmacAlgorithm() {
 
 constexpr unsigned int kSha256Octets = 32;
 
+void XorBlock(unsigned char* block, const unsigned char* other) {
+    for (unsigned int i = 0; i < TEncryptionManager::CIPHER_BLOCK_SIZE; ++i)
+        block[i] ^= other[i];
+}
+
+// Counts the forks of the process, in the child.
+std::atomic<unsigned int> g_ForkCount{0};
+
+void CountFork() {
+    g_ForkCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+struct TRandomPool {
+    unsigned char Bytes[4096];
+    size_t Used = sizeof Bytes;
+    unsigned int ForkCount = 0;
+};
+
 }  // namespace
+
+void FillRandomBytes(unsigned char* out, size_t n) {
+    PLCMGMT_ASSERT(out != nullptr || n == 0);
+    static const bool isForkCounted = pthread_atfork(nullptr, nullptr, &CountFork) == 0;
+    thread_local TRandomPool pool;
+    // A child starts with a copy of its parent's pool: both would hand out
+    // the same bytes next.
+    const unsigned int forkCount = g_ForkCount.load(std::memory_order_relaxed);
+    if (!isForkCounted || pool.ForkCount != forkCount) {
+        pool.Used = sizeof pool.Bytes;
+        pool.ForkCount = forkCount;
+    }
+    while (n > 0) {
+        if (pool.Used == sizeof pool.Bytes) {
+            if (RAND_bytes(pool.Bytes, sizeof pool.Bytes) != 1)
+                PLCMGMT_FATAL("RAND_bytes failed for %zu bytes", sizeof pool.Bytes);
+            pool.Used = 0;
+        }
+        const size_t taken = std::min(n, sizeof pool.Bytes - pool.Used);
+        std::memcpy(out, pool.Bytes + pool.Used, taken);
+        pool.Used += taken;
+        out += taken;
+        n -= taken;
+    }
+}
 
 void TEncryptionManager::TCipherContextFree::operator()(evp_cipher_ctx_st* context) const {
     EVP_CIPHER_CTX_free(context);
@@ -124,8 +171,9 @@ void TEncryptionManager::KeyCipher(TKeyedCipher& cipher, const unsigned char* ke
     cipher.Context.reset(EVP_CIPHER_CTX_new());
     if (cipher.Context == nullptr)
         PLCMGMT_FATAL("bad_alloc");
+    std::memset(cipher.Chain, 0, sizeof cipher.Chain);
     // No padding: the L2 layer fills whole blocks itself.
-    if (EVP_CipherInit_ex2(cipher.Context.get(), Aes128Cbc(), key, nullptr, encrypt ? 1 : 0, nullptr) != 1 ||
+    if (EVP_CipherInit_ex2(cipher.Context.get(), Aes128Cbc(), key, cipher.Chain, encrypt ? 1 : 0, nullptr) != 1 ||
         EVP_CIPHER_CTX_set_padding(cipher.Context.get(), 0) != 1)
         PLCMGMT_FATAL("AES-128-CBC %s cannot be set up", encrypt ? "encryption" : "decryption");
 }
@@ -136,16 +184,31 @@ void TEncryptionManager::RunCipher(TKeyedCipher& cipher, const unsigned char* iv
     if (len == 0)
         return;
     std::lock_guard<std::mutex> lock(cipher.Mutex);
-    EVP_CIPHER_CTX* context = cipher.Context.get();
+    // The context runs all messages of its direction as one CBC chain, so
+    // it combines a message's first block with the chain value (the
+    // previous message's last ciphertext block) where the message needs
+    // its own vector. Adding both to that block (on the plaintext side:
+    // before encrypting, after decrypting) swaps the one for the other. This
+    // costs a third of setting a new vector in the context per message.
+    unsigned char nextChain[CIPHER_BLOCK_SIZE];
+    const unsigned char* lastBlock = data + len - CIPHER_BLOCK_SIZE;
+    if (encrypt) {
+        XorBlock(data, iv);
+        XorBlock(data, cipher.Chain);
+    } else {
+        std::memcpy(nextChain, lastBlock, CIPHER_BLOCK_SIZE);
+    }
     int updated = 0;
-    int finished = 0;
-    // Without a cipher and key the context keeps both, its direction (-1)
-    // and its padding setting, and starts a new chain from iv.
-    if (EVP_CipherInit_ex(context, nullptr, nullptr, nullptr, iv, -1) != 1 ||
-        EVP_CipherUpdate(context, data, &updated, data, static_cast<int>(len)) != 1 ||
-        EVP_CipherFinal_ex(context, data + updated, &finished) != 1 ||
-        static_cast<unsigned int>(updated + finished) != len)
+    if (EVP_CipherUpdate(cipher.Context.get(), data, &updated, data, static_cast<int>(len)) != 1 ||
+        static_cast<unsigned int>(updated) != len)
         PLCMGMT_FATAL("AES-128-CBC %s of %u bytes failed", encrypt ? "encryption" : "decryption", len);
+    if (encrypt) {
+        std::memcpy(nextChain, lastBlock, CIPHER_BLOCK_SIZE);
+    } else {
+        XorBlock(data, cipher.Chain);
+        XorBlock(data, iv);
+    }
+    std::memcpy(cipher.Chain, nextChain, CIPHER_BLOCK_SIZE);
 }
 
 }  // namespace plcmgmt_crypt

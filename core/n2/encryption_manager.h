@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,12 @@ struct evp_cipher_ctx_st;
 struct evp_mac_ctx_st;
 
 namespace plcmgmt_crypt {
+
+// n random bytes into out, for padding and other values that are no keys.
+// OpenSSL's generator costs about as much per call as for kilobytes, so
+// each thread draws a few kilobytes at a time and hands them out in order,
+// each byte once; a forked child never hands out what its parent had drawn.
+PLCMGMT_API void FillRandomBytes(unsigned char* out, size_t n);
 
 // The key material of one device password: the AES-128 key of encrypted
 // messages and the secret from which initialisation vectors are made.
@@ -52,13 +59,15 @@ private:
     struct TMacContextFree {
         void operator()(evp_mac_ctx_st* context) const;
     };
-    // A cipher context keyed once for one direction: a message then only
-    // sets its vector, instead of building a context and a key schedule per
-    // frame. The sender encrypts and the receive thread decrypts, each with
-    // its own context; the mutex covers callers of the same direction.
+    // A cipher context keyed once for one direction, instead of a context
+    // and a key schedule per frame. The sender encrypts and the receive
+    // thread decrypts, each with its own context; the mutex covers callers
+    // of the same direction.
     struct TKeyedCipher {
         std::mutex Mutex;
         std::unique_ptr<evp_cipher_ctx_st, TCipherContextFree> Context;
+        // The context's CBC chain value: the last ciphertext block it handled.
+        unsigned char Chain[CIPHER_BLOCK_SIZE];
     };
 
     static void KeyCipher(TKeyedCipher& cipher, const unsigned char* key, bool encrypt);

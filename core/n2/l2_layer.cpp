@@ -1,11 +1,10 @@
 #include "n2/l2_layer.h"
 
-#include <openssl/rand.h>
-
 #include <chrono>
 #include <vector>
 
 #include "n2/crc32.h"
+#include "n2/encryption_manager.h"
 #include "n2/log.h"
 #include "n2/singleton.h"
 #include "n2/wire_reader.h"
@@ -182,8 +181,7 @@ void TL2Layer::CRCAndPadding(TTxPacket& request) {
     request.Add_Header(bodyOctets);
     request.Add_Trailer(static_cast<unsigned int>(crc));
     TOctetStream padding(PaddingOctetsFor(static_cast<unsigned int>(bodyOctets) + kLengthFieldOctets + kCrcOctets));
-    if (RAND_bytes(padding.ptr(0), padding.size()) != 1)
-        PLCMGMT_FATAL("RAND_bytes failed for %d padding bytes", static_cast<int>(padding.size()));
+    plcmgmt_crypt::FillRandomBytes(padding.ptr(0), padding.size());
     request.Add_Trailer(padding);
 }
 
