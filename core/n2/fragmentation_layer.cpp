@@ -103,10 +103,29 @@ bool TFragmentationLayer::PassUpQueuedPacket(bool isCallerThread) {
         packet.emplace(std::move(m_Queue.front().Packet));
         m_Queue.pop_front();
     }
-    t_IsPassingUp = true;
-    ProcessQueuedPacket(*packet);
-    t_IsPassingUp = false;
+    PassUpInTurn(*packet);
     return true;
+}
+
+bool TFragmentationLayer::PassUpUnqueued(TRxPacket& packet) {
+    if (t_IsPassingUp)
+        return false;
+    std::unique_lock<std::mutex> passingUp(m_PassUpMutex, std::try_to_lock);
+    if (!passingUp.owns_lock())
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_QueueMutex);
+        if (!m_Queue.empty())
+            return false;
+    }
+    PassUpInTurn(packet);
+    return true;
+}
+
+void TFragmentationLayer::PassUpInTurn(TRxPacket& packet) {
+    t_IsPassingUp = true;
+    ProcessQueuedPacket(packet);
+    t_IsPassingUp = false;
 }
 
 void TFragmentationLayer::SetClock(SecondsClock clock) {
@@ -237,6 +256,12 @@ void TFragmentationLayer::Handle_Receive(TRxPacket& packet) {
         ++m_QueueCounters.DroppedUnknownStation;
         return;
     }
+    // A confirmation with nothing queued before it goes up at once, on this
+    // thread: handing it to another thread costs more than its checks and
+    // decryption. Indications always take the queue, so that their
+    // callbacks run on the receive thread and never hold up a capture loop.
+    if (!isIndication && PassUpUnqueued(packet))
+        return;
     bool isQueueLonger = false;
     {
         std::lock_guard<std::mutex> lock(m_QueueMutex);
