@@ -188,8 +188,8 @@ void TEncryptionManager::RunCipher(TKeyedCipher& cipher, const unsigned char* iv
     // it combines a message's first block with the chain value (the
     // previous message's last ciphertext block) where the message needs
     // its own vector. Adding both to that block (on the plaintext side:
-    // before encrypting, after decrypting) swaps the one for the other. This
-    // costs a third of setting a new vector in the context per message.
+    // before encrypting, after decrypting) swaps the one for the other.
+    // Setting a new vector in the context would cost three times as much.
     unsigned char nextChain[CIPHER_BLOCK_SIZE];
     const unsigned char* lastBlock = data + len - CIPHER_BLOCK_SIZE;
     if (encrypt) {

@@ -21,9 +21,9 @@ constexpr unsigned short kLastFragmentMinBody = 46 - kFragmentFieldHeaderLength;
 // How often an idle receive thread looks for reassemblies that ran out of time.
 constexpr unsigned int kIdlePurgeIntervalMs = 1000;
 
-// Set while this thread passes a queued packet up: a transaction started
-// from a subscriber callback must not take the next packet ahead of the one
-// whose callbacks are running.
+// Set while this thread passes a packet up: a transaction started from a
+// subscriber callback must not take the next packet ahead of the one whose
+// callbacks are running.
 thread_local bool t_IsPassingUp = false;
 
 // The messages adapters send on their own. Only they may be dropped to
