@@ -8,7 +8,10 @@
 // resident memory over many transactions.
 //
 //   transport_bench [round-trips per case] [transactions for the memory check]
+//   transport_bench --profile clear|encrypted [round trips]
 //
+// The second form runs only the library's round trips of one kind on one
+// CPU, nothing else, for a profiler: taskset -c 0 perf record -g ...
 // Needs root: it creates network namespaces.
 
 #include <algorithm>
@@ -19,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "n2/plcmgmt_object.h"
@@ -38,6 +42,8 @@ constexpr unsigned short kStationInfoRequest = 0xA04C;
 // machine schedules (which decides whether a round trip crosses CPUs, a
 // factor of ten on a virtual machine) weighs on all of them alike.
 constexpr int kRounds = 10;
+// The library's median round trip may take this many times its floor's.
+constexpr double kTargetRatio = 1.5;
 
 // Round-trip times of one case over all rounds.
 struct TSamples {
@@ -70,14 +76,25 @@ bool LibraryRoundTrip() {
 }
 
 // The last request the library sent to the station, as plcsim recorded it.
+// plcsim writes its capture file after it has answered: the answer may be
+// back before the request is in the file.
 std::vector<unsigned char> LastRequestFrame(plctest::SimSession& session, const char* station) {
     unsigned char stationMac[6];
     for (int i = 0; i < 6; ++i)
         stationMac[i] = static_cast<unsigned char>(std::strtoul(station + 3 * i, nullptr, 16));
     std::vector<unsigned char> last;
-    for (const auto& frame : plctest::ReadPcapFrames(session.Network().PcapPath()))
-        if (frame.size() >= 14 && std::equal(stationMac, stationMac + 6, frame.begin()))
-            last = frame;
+    const auto giveUp = Clock::now() + std::chrono::seconds(2);
+    while (last.empty() && Clock::now() < giveUp) {
+        for (const auto& frame : plctest::ReadPcapFrames(session.Network().PcapPath()))
+            if (frame.size() >= 14 && std::equal(stationMac, stationMac + 6, frame.begin()))
+                last = frame;
+        if (last.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (last.empty()) {
+        std::fprintf(stderr, "the encrypted request is not in plcsim's capture file\n");
+        std::exit(1);
+    }
     return last;
 }
 
@@ -136,10 +153,10 @@ void CompareWithFloor(const plctest::CpuLayout& layout, int perRound) {
     Print("floor, encrypted (replayed)", encryptedFloor, encryptedFloorMedian);
     Print("library, encrypted (MMV 1)", encrypted, encryptedFloorMedian);
     const auto verdict = [](const TSamples& library, double floorUs) {
-        return library.Percentile(50) <= 2 * floorUs ? "met" : "NOT met";
+        return library.Percentile(50) <= kTargetRatio * floorUs ? "met" : "NOT met";
     };
-    std::printf("target: median at most 2.00 x its floor: clear %s, encrypted %s\n\n", verdict(clear, floorMedian),
-                verdict(encrypted, encryptedFloorMedian));
+    std::printf("target: median at most %.2f x its floor: clear %s, encrypted %s\n\n", kTargetRatio,
+                verdict(clear, floorMedian), verdict(encrypted, encryptedFloorMedian));
 }
 
 void CheckMemory(int transactions) {
@@ -156,9 +173,28 @@ void CheckMemory(int transactions) {
                 before, after, after - before, failures);
 }
 
+// Only the library's round trips of one kind, on one CPU.
+int Profile(const std::string& kind, int roundTrips) {
+    if (kind != "clear" && kind != "encrypted") {
+        std::fprintf(stderr, "--profile takes clear or encrypted, not '%s'\n", kind.c_str());
+        return 2;
+    }
+    plctest::ApplyLayout(plctest::BenchmarkLayouts().front());
+    plctest::SimSession session("two_adapters.json");
+    const bool isEncrypted = kind == "encrypted";
+    session.Open(isEncrypted ? kRemoteAdapter : kLocalAdapter, plctest::SimSession::kDefaultDevicePassword,
+                 isEncrypted ? 1 : 2);
+    TSamples samples;
+    samples.Add(roundTrips, LibraryRoundTrip);
+    Print(isEncrypted ? "library, encrypted (MMV 1)" : "library, clear (MMV 2)", samples, samples.Percentile(50));
+    return samples.failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 2 && std::string(argv[1]) == "--profile")
+        return Profile(argv[2], argc > 3 ? std::max(1, std::atoi(argv[3])) : 100000);
     const int roundTrips = argc > 1 ? std::max(kRounds, std::atoi(argv[1])) : 2000;
     const int memoryTransactions = argc > 2 ? std::atoi(argv[2]) : 100000;
     for (const plctest::CpuLayout& layout : plctest::BenchmarkLayouts())

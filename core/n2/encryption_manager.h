@@ -1,12 +1,24 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "n2/export.h"
 #include "n2/uncopyable.h"
 
+struct evp_cipher_ctx_st;
+struct evp_mac_ctx_st;
+
 namespace plcmgmt_crypt {
+
+// n random bytes into out, for padding and other values that are no keys.
+// OpenSSL's generator costs about as much per call as for kilobytes, so
+// each thread draws a few kilobytes at a time and hands them out in order,
+// each byte once; a forked child never hands out what its parent had drawn.
+PLCMGMT_API void FillRandomBytes(unsigned char* out, size_t n);
 
 // The key material of one device password: the AES-128 key of encrypted
 // messages and the secret from which initialisation vectors are made.
@@ -41,11 +53,32 @@ public:
     void AesDecrypt(const unsigned char* iv, unsigned char* data, unsigned int len) const;
 
 private:
-    void RunCipher(const unsigned char* iv, unsigned char* data, unsigned int len, bool encrypt) const;
+    struct TCipherContextFree {
+        void operator()(evp_cipher_ctx_st* context) const;
+    };
+    struct TMacContextFree {
+        void operator()(evp_mac_ctx_st* context) const;
+    };
+    // A cipher context keyed once for one direction, instead of a context
+    // and a key schedule per frame. The sender encrypts and the receive
+    // thread decrypts, each with its own context; the mutex covers callers
+    // of the same direction.
+    struct TKeyedCipher {
+        std::mutex Mutex;
+        std::unique_ptr<evp_cipher_ctx_st, TCipherContextFree> Context;
+        // The context's CBC chain value: the last ciphertext block it handled.
+        unsigned char Chain[CIPHER_BLOCK_SIZE];
+    };
+
+    static void KeyCipher(TKeyedCipher& cipher, const unsigned char* key, bool encrypt);
+    static void RunCipher(TKeyedCipher& cipher, const unsigned char* iv, unsigned char* data, unsigned int len,
+                          bool encrypt);
 
     uint32_t m_IVCounter = 0;
-    unsigned char m_IVKey[IV_KEY_SIZE];
-    unsigned char m_MessageKey[MESSAGE_KEY_SIZE];
+    // HMAC-SHA256 keyed once with the vector secret; each vector restarts it.
+    std::unique_ptr<evp_mac_ctx_st, TMacContextFree> m_IVMac;
+    mutable TKeyedCipher m_Encryptor;
+    mutable TKeyedCipher m_Decryptor;
 };
 
 }  // namespace plcmgmt_crypt

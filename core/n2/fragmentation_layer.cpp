@@ -21,6 +21,11 @@ constexpr unsigned short kLastFragmentMinBody = 46 - kFragmentFieldHeaderLength;
 // How often an idle receive thread looks for reassemblies that ran out of time.
 constexpr unsigned int kIdlePurgeIntervalMs = 1000;
 
+// Set while this thread passes a packet up: a transaction started from a
+// subscriber callback must not take the next packet ahead of the one whose
+// callbacks are running.
+thread_local bool t_IsPassingUp = false;
+
 // The messages adapters send on their own. Only they may be dropped to
 // make room in the receive queue.
 bool IsIndicationType(unsigned short mtype, unsigned short mmtype) {
@@ -74,19 +79,53 @@ void TFragmentationLayer::RunReceiveLoop() {
         }
         if (m_Stop)
             return;
-        TRxPacket packet = TakeQueuedPacket();
-        ProcessQueuedPacket(packet);
+        PassUpQueuedPacket(false);
     }
 }
 
-TRxPacket TFragmentationLayer::TakeQueuedPacket() {
-    std::lock_guard<std::mutex> lock(m_QueueMutex);
-    // Every post but the one that stops the thread follows a packet that
-    // made the queue longer; dropping to make room never shortens it.
-    PLCMGMT_ASSERT(!m_Queue.empty());
-    TRxPacket packet(std::move(m_Queue.front().Packet));
-    m_Queue.pop_front();
-    return packet;
+bool TFragmentationLayer::PassUpWaitingPacket() {
+    return !t_IsPassingUp && PassUpQueuedPacket(true);
+}
+
+bool TFragmentationLayer::PassUpQueuedPacket(bool isCallerThread) {
+    std::unique_lock<std::mutex> passingUp(m_PassUpMutex, std::defer_lock);
+    if (!isCallerThread)
+        passingUp.lock();
+    else if (!passingUp.try_lock())
+        return false;
+    std::optional<TRxPacket> packet;
+    {
+        std::lock_guard<std::mutex> lock(m_QueueMutex);
+        // Indications go up on the receive thread only: their subscribers'
+        // callbacks run there.
+        if (m_Queue.empty() || (isCallerThread && m_Queue.front().IsIndication))
+            return false;
+        packet.emplace(std::move(m_Queue.front().Packet));
+        m_Queue.pop_front();
+    }
+    PassUpInTurn(*packet);
+    return true;
+}
+
+bool TFragmentationLayer::PassUpUnqueued(TRxPacket& packet) {
+    if (t_IsPassingUp)
+        return false;
+    std::unique_lock<std::mutex> passingUp(m_PassUpMutex, std::try_to_lock);
+    if (!passingUp.owns_lock())
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_QueueMutex);
+        if (!m_Queue.empty())
+            return false;
+    }
+    PassUpInTurn(packet);
+    return true;
+}
+
+void TFragmentationLayer::PassUpInTurn(TRxPacket& packet) {
+    t_IsPassingUp = true;
+    ProcessQueuedPacket(packet);
+    t_IsPassingUp = false;
 }
 
 void TFragmentationLayer::SetClock(SecondsClock clock) {
@@ -217,6 +256,12 @@ void TFragmentationLayer::Handle_Receive(TRxPacket& packet) {
         ++m_QueueCounters.DroppedUnknownStation;
         return;
     }
+    // A confirmation with nothing queued before it goes up at once, on this
+    // thread: handing it to another thread costs more than its checks and
+    // decryption. Indications always take the queue, so that their
+    // callbacks run on the receive thread and never hold up a capture loop.
+    if (!isIndication && PassUpUnqueued(packet))
+        return;
     bool isQueueLonger = false;
     {
         std::lock_guard<std::mutex> lock(m_QueueMutex);

@@ -24,10 +24,12 @@ using SecondsClock = long long (*)();
 
 // The layer right above the raw device. On the way out it adds the management
 // header (MMV, MMTYPE, fragmentation field, OUI) and splits bodies that do not
-// fit one Ethernet frame. On the way in the capture threads only queue a copy
-// of each packet; the layer's own receive thread strips and checks the header,
+// fit one Ethernet frame. On the way in it strips and checks the header,
 // reassembles fragmented channel-monitor indications and passes the packets
-// up in arrival order, so a slow layer above never stalls a capture loop.
+// up in arrival order. Indications, and packets that arrive while others
+// wait, are queued by the capture threads for the layer's own receive
+// thread, so a slow subscriber never stalls a capture loop; a confirmation
+// with nothing before it goes up on the capture thread at once.
 class PLCMGMT_API TFragmentationLayer : public IProtocolLayer {
 public:
     static constexpr unsigned char OUI_LENGTH = 3;
@@ -61,8 +63,9 @@ public:
     // fragments. A body that needs more fragments than the header can number
     // is dropped here; senders ask FragmentsNeeded first and refuse it.
     void Transmit(TTxPacket& packet) override;
-    // Capture threads: queues a copy of the packet for the receive thread.
-    // The queue holds at most MAX_QUEUED_PACKETS; when it is full the oldest
+    // Capture threads: passes a confirmation up at once when nothing is
+    // queued before it; queues a copy of any other packet for the receive
+    // thread. The queue holds at most MAX_QUEUED_PACKETS; when it is full the oldest
     // queued indication makes room (or, with none queued, an arriving
     // indication is dropped), so a flood of indications never pushes out a
     // confirmation. Only when the queue holds nothing but other packets does
@@ -88,6 +91,11 @@ public:
     };
     TReceiveQueueCounters ReceiveQueueCounters() const;
     size_t QueuedPackets() const;
+    // A caller's thread waiting for a confirmation takes the next queued
+    // packet itself, when it is no indication and the receive thread is not
+    // passing one up: one thread less between the capture and the caller.
+    bool PassUpWaitingPacket() override;
+
     // Receive thread: strips and checks the management header of one packet
     // and passes it (or, after its last fragment, the reassembled message) up.
     // Packets too short for their header are dropped. Safe to call directly
@@ -125,7 +133,14 @@ private:
     bool start_transmitter_thread();
     static void* Thread_EntryPoint(void* layer);
     void RunReceiveLoop();
-    TRxPacket TakeQueuedPacket();
+    // Takes the next queued packet and passes it up; false when there was
+    // none (or, for a caller's thread, none it may take).
+    bool PassUpQueuedPacket(bool isCallerThread);
+    // Passes packet up on this thread if that keeps the order: nothing is
+    // queued and no other thread is passing a packet up. False otherwise.
+    bool PassUpUnqueued(TRxPacket& packet);
+    // With m_PassUpMutex held.
+    void PassUpInTurn(TRxPacket& packet);
 
     void AcceptSingleFrame(TRxPacket& packet, unsigned short mmtype, unsigned char mmv);
     // The fragment carries its MMTYPE, which the reassembled message gets.
@@ -151,9 +166,14 @@ private:
     bool MakeRoomFor(bool isIndication);
 
     pthread_t m_Thread{};
+    // Held while a packet goes up, from taking it off the queue (or finding
+    // the queue empty) on, by the receive thread, a waiting caller or a
+    // capture thread: packets go up one at a time, in arrival order.
+    std::mutex m_PassUpMutex;
+
     // Guarded by m_QueueMutex. The semaphore is posted once for every
-    // packet that makes the queue longer, so its count never exceeds the
-    // queue's length (plus the post that stops the thread).
+    // packet that makes the queue longer; a packet a caller took leaves a
+    // post that finds the queue empty.
     struct TQueuedPacket {
         TRxPacket Packet;
         bool IsIndication;

@@ -1,11 +1,10 @@
 #include "n2/l2_layer.h"
 
-#include <openssl/rand.h>
-
 #include <chrono>
 #include <vector>
 
 #include "n2/crc32.h"
+#include "n2/encryption_manager.h"
 #include "n2/log.h"
 #include "n2/singleton.h"
 #include "n2/wire_reader.h"
@@ -113,7 +112,9 @@ void TL2Layer::Transmit(TTxPacket& request) {
         // The layers below add their headers (and a fresh IV) to a copy.
         TTxPacket attempt(request);
         Get_Lower_Layer()->Transmit(attempt);
-        m_ResponseSignal.wait(request.GetTIMEOUT());
+        // While it polls, this thread takes the confirmation off the layers
+        // below itself instead of waiting for their receive thread.
+        m_ResponseSignal.wait(request.GetTIMEOUT(), [this] { return PassUpWaitingPacket(); });
         // A wake-up for a bad CRC or an unrelated identifier leaves the
         // state unsuccessful: the next attempt goes out at once.
         if (HasTransactionSucceeded())
@@ -180,8 +181,7 @@ void TL2Layer::CRCAndPadding(TTxPacket& request) {
     request.Add_Header(bodyOctets);
     request.Add_Trailer(static_cast<unsigned int>(crc));
     TOctetStream padding(PaddingOctetsFor(static_cast<unsigned int>(bodyOctets) + kLengthFieldOctets + kCrcOctets));
-    if (RAND_bytes(padding.ptr(0), padding.size()) != 1)
-        PLCMGMT_FATAL("RAND_bytes failed for %d padding bytes", static_cast<int>(padding.size()));
+    plcmgmt_crypt::FillRandomBytes(padding.ptr(0), padding.size());
     request.Add_Trailer(padding);
 }
 

@@ -24,7 +24,9 @@ PLCMGMT_API bool SetErrorCNFStruct(tS_APL2C_ERROR_CNF* cnf, const TRxPacket& err
 //
 // Threads: Transmit and Get_Response_Message run on the caller's thread, one
 // transaction at a time. Handle_Receive runs on the receive thread of the
-// layer below (serialised by the receive mutex) and so do the callbacks.
+// layer below (serialised by the receive mutex) and so do the callbacks; a
+// confirmation may instead come up on the caller's thread while Transmit
+// waits for it, never an indication.
 // Subscribe and Unsubscribe may be called from any thread, also from inside
 // a callback. AbortTransactions may be called from any thread while a
 // transaction runs.

@@ -14,6 +14,12 @@ public:
     virtual ~IProtocolLayer() = 0;
     virtual void Transmit(TTxPacket& packet) = 0;
     virtual void Handle_Receive(TRxPacket& packet) = 0;
+    // Called on a caller's thread that waits for an answer: passes up one
+    // received packet that waits for a receive thread below, unless that
+    // would change the order in which packets go up or move an indication's
+    // callbacks off their thread. True when a packet went up. A layer
+    // without a receive thread of its own asks the layer below.
+    virtual bool PassUpWaitingPacket();
 
     void Set_Upper_Layer(IProtocolLayer* layer) { m_UpperLayer = layer; }
     void Set_Lower_Layer(IProtocolLayer* layer) { m_LowerLayer = layer; }

@@ -73,7 +73,7 @@ TTimedWait::~TTimedWait() {
     platform_sem_destroy(&m_Semaphore);
 }
 
-bool TTimedWait::wait(unsigned int ms) {
+bool TTimedWait::wait(unsigned int ms, const TPollWork& pollWork) {
     if (try_wait()) {
         RememberWait(0);
         return true;
@@ -82,7 +82,7 @@ bool TTimedWait::wait(unsigned int ms) {
     timespec deadline = DeadlineAfter(ms);
     const int64_t start = MonotonicNs();
     const int64_t spinNs = std::min<int64_t>(kSpinLimitNs, static_cast<int64_t>(ms) * 1000000);
-    if (m_TypicalWaitNs.load(std::memory_order_relaxed) <= kSpinLimitNs && SpinUntil(start + spinNs)) {
+    if (m_TypicalWaitNs.load(std::memory_order_relaxed) <= kSpinLimitNs && SpinUntil(start + spinNs, pollWork)) {
         RememberWait(MonotonicNs() - start);
         return true;
     }
@@ -94,11 +94,12 @@ bool TTimedWait::wait(unsigned int ms) {
     return false;
 }
 
-bool TTimedWait::SpinUntil(int64_t deadlineNs) {
+bool TTimedWait::SpinUntil(int64_t deadlineNs, const TPollWork& pollWork) {
     do {
         // Yielding lets the threads that will post us (capture, receive,
         // a local peer) run on this CPU without waiting for a time slice.
-        sched_yield();
+        if (!pollWork || !pollWork())
+            sched_yield();
         if (try_wait())
             return true;
     } while (MonotonicNs() < deadlineNs);

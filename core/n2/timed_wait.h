@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "n2/export.h"
 #include "n2/uncopyable.h"
@@ -31,11 +32,17 @@ void platform_sem_destroy(void* sem);
 // at once, spending no CPU. Meant for one waiting thread at a time.
 class PLCMGMT_API TTimedWait : private Uncopyable {
 public:
+    // Work a polling waiter can do itself instead of waiting for another
+    // thread to do it; true when it did some (it may have posted us).
+    using TPollWork = std::function<bool()>;
+
     TTimedWait();
     ~TTimedWait();
 
     // True when the semaphore was taken before ms milliseconds passed.
-    bool wait(unsigned int ms);
+    // While the wait polls, pollWork (if any) runs before each poll, and the
+    // CPU is yielded only when it found nothing to do.
+    bool wait(unsigned int ms, const TPollWork& pollWork = nullptr);
     // Takes the semaphore only if it is free right now; never sleeps.
     bool try_wait();
     void wake_up();
@@ -43,7 +50,7 @@ public:
     static constexpr int64_t kSpinLimitNs = 200'000;
 
 private:
-    bool SpinUntil(int64_t deadlineNs);
+    bool SpinUntil(int64_t deadlineNs, const TPollWork& pollWork);
     void RememberWait(int64_t waitedNs);
 
     sem_t m_Semaphore;

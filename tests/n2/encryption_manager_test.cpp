@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -69,6 +72,73 @@ TEST(EncryptionManagerTest, EncryptsWithTheMessageKeyOfTheDevicePassword) {
     }
 }
 
+// A manager serves every message of a session with the same cipher
+// contexts: each message must start a chain of its own from its vector,
+// whatever went through the context before, in either direction.
+TEST(EncryptionManagerTest, EachMessageStartsAFreshChainFromItsVector) {
+    const Bytes key = FromHex("b1fb3513e1da9bb2bc86ced83bcbd51b");  // of WQEMTRAZKHBNUVYD
+    const Bytes otherIV = FromHex("f0e0d0c0b0a090807060504030201000");
+    // No block is zero: whatever a message leaves in a context shows.
+    const Bytes message = FromHex(
+        "00112233445566778899aabbccddeeff"
+        "0f1e2d3c4b5a69788796a5b4c3d2e1f0"
+        "8899aabbccddeeff0011223344556677");
+    TEncryptionManager manager("WQEMTRAZKHBNUVYD", false);
+    struct Step {
+        const char* name;
+        const Bytes& iv;
+        bool encrypt;
+        size_t blocks;
+    };
+    const Step steps[] = {
+        {"encrypt", kIV, true, 3},
+        {"encrypt the same again", kIV, true, 3},
+        {"encrypt under another vector", otherIV, true, 3},
+        {"encrypt one block", otherIV, true, 1},
+        {"decrypt", kIV, false, 3},
+        {"decrypt the same again", kIV, false, 3},
+        {"decrypt under another vector", otherIV, false, 3},
+        {"decrypt one block", otherIV, false, 1},
+        {"encrypt after decrypting", kIV, true, 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const Bytes input(message.begin(), message.begin() + step.blocks * TEncryptionManager::CIPHER_BLOCK_SIZE);
+        Bytes data = input;
+        if (step.encrypt)
+            manager.AesEncrypt(step.iv.data(), data.data(), data.size());
+        else
+            manager.AesDecrypt(step.iv.data(), data.data(), data.size());
+        EXPECT_EQ(data, ReferenceCbc(key, step.iv, input, step.encrypt));
+    }
+}
+
+// The caller's thread encrypts while the receive thread decrypts, with the
+// same manager.
+TEST(EncryptionManagerTest, EncryptsAndDecryptsOnTwoThreadsAtOnce) {
+    const Bytes key = FromHex("b1fb3513e1da9bb2bc86ced83bcbd51b");  // of WQEMTRAZKHBNUVYD
+    const TEncryptionManager manager("WQEMTRAZKHBNUVYD", false);
+    const Bytes ciphertext = ReferenceCbc(key, kIV, kPlaintext, true);
+    constexpr int kMessages = 2000;
+    int wrongDecryptions = 0;
+    std::thread receiver([&] {
+        for (int i = 0; i < kMessages; ++i) {
+            Bytes data = ciphertext;
+            manager.AesDecrypt(kIV.data(), data.data(), data.size());
+            wrongDecryptions += data != kPlaintext ? 1 : 0;
+        }
+    });
+    int wrongEncryptions = 0;
+    for (int i = 0; i < kMessages; ++i) {
+        Bytes data = kPlaintext;
+        manager.AesEncrypt(kIV.data(), data.data(), data.size());
+        wrongEncryptions += data != ciphertext ? 1 : 0;
+    }
+    receiver.join();
+    EXPECT_EQ(wrongEncryptions, 0);
+    EXPECT_EQ(wrongDecryptions, 0);
+}
+
 TEST(EncryptionManagerTest, InitialisationVectorsNeverRepeat) {
     // Managers made within the same second must not share their vectors
     // either: the vector secret is random, not seeded from the clock.
@@ -81,6 +151,46 @@ TEST(EncryptionManagerTest, InitialisationVectorsNeverRepeat) {
             EXPECT_TRUE(seen.insert(iv).second) << "manager " << managerIndex << " vector " << i;
         }
     }
+}
+
+// Padding-sized draws across several refills of the pool: no two alike.
+TEST(RandomBytesTest, DrawsNeverRepeat) {
+    std::set<Bytes> seen;
+    for (int i = 0; i < 1000; ++i) {
+        Bytes draw(31);
+        plcmgmt_crypt::FillRandomBytes(draw.data(), draw.size());
+        EXPECT_TRUE(seen.insert(draw).second) << "draw " << i;
+    }
+    Bytes large(10000);  // more than one refill at once
+    plcmgmt_crypt::FillRandomBytes(large.data(), large.size());
+    EXPECT_EQ(seen.count(Bytes(large.begin(), large.begin() + 31)), 0u);
+}
+
+// A forked child (the utility starts tools) must not hand out the bytes its
+// parent is about to.
+TEST(RandomBytesTest, AForkedChildDrawsOtherBytesThanItsParent) {
+    Bytes warmUp(16);
+    plcmgmt_crypt::FillRandomBytes(warmUp.data(), warmUp.size());  // the pool holds bytes now
+    int fromChild[2];
+    ASSERT_EQ(pipe(fromChild), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Bytes draw(32);
+        plcmgmt_crypt::FillRandomBytes(draw.data(), draw.size());
+        const bool isWritten = write(fromChild[1], draw.data(), draw.size()) == static_cast<ssize_t>(draw.size());
+        _exit(isWritten ? 0 : 1);
+    }
+    close(fromChild[1]);
+    Bytes parentDraw(32);
+    plcmgmt_crypt::FillRandomBytes(parentDraw.data(), parentDraw.size());
+    Bytes childDraw(32);
+    EXPECT_EQ(read(fromChild[0], childDraw.data(), childDraw.size()), static_cast<ssize_t>(childDraw.size()));
+    close(fromChild[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_NE(childDraw, parentDraw);
 }
 
 TEST(EncryptionManagerTest, PasswordsUpToSixtyFourBytesAreUsable) {

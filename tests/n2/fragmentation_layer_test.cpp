@@ -479,7 +479,8 @@ TEST_F(FragmentationLayerTest, IdleReceiveThreadPurgesStaleReassemblies) {
 }
 
 TEST_F(FragmentationLayerTest, DestroyJoinsTheThreadAndFreesQueuedPackets) {
-    const Bytes frame = {0x89, 0x12, 0x02, 0x5D, 0xA0, 0x00, 0x00, 0x00, 0x1F, 0x84, 0x01};
+    // Core-dump indications: they always go through the queue.
+    const Bytes frame = {0x89, 0x12, 0x02, 0x9E, 0xA0, 0x00, 0x00, 0x00, 0x1F, 0x84, 0x01};
     for (int i = 0; i < 500; ++i) {
         TRxPacket packet = Received(frame);
         m_Layer->Handle_Receive(packet);
@@ -501,7 +502,8 @@ public:
         std::unique_lock<std::mutex> lock(m_Mutex);
         m_Received.push_back(packet);
         m_Changed.notify_all();
-        m_Changed.wait(lock, [&] { return m_IsReleased; });
+        if (m_Received.size() == 1)
+            m_Changed.wait(lock, [&] { return m_IsReleased; });
     }
     bool WaitForReceived(size_t count) {
         std::unique_lock<std::mutex> lock(m_Mutex);
@@ -542,8 +544,9 @@ protected:
     void SetUp() override {
         FragmentationLayerTest::SetUp();
         m_Layer->Set_Upper_Layer(&m_Blocker);
-        // The receive thread takes the first packet and stays inside it.
-        Queue(0xA05D, 0);
+        // The receive thread takes the first packet and stays inside it: an
+        // indication, which always goes through the queue.
+        Queue(kMmtypeCoredumpInd, 0);
         EXPECT_TRUE(m_Blocker.WaitForReceived(1));
     }
     void TearDown() override {
@@ -603,6 +606,96 @@ TEST_F(FragmentationQueueTest, AQueueFullOfOtherPacketsRefusesIndicationsAndDrop
         ASSERT_EQ(up[i].MMTYPE(), 0xA019) << "at " << i;
         ASSERT_EQ(NumberIn(up[i]), i + 1) << "at " << i;
     }
+}
+
+// Neither the capture thread nor a caller waiting for its confirmation may
+// pass it up ahead of the packet before it, whose subscribers may still be
+// running.
+TEST_F(FragmentationQueueTest, NoThreadOvertakesThePacketGoingUp) {
+    Queue(0xA019, 1);
+    EXPECT_EQ(m_Layer->QueuedPackets(), 1u);
+    EXPECT_FALSE(m_Layer->PassUpWaitingPacket());
+    EXPECT_EQ(m_Layer->QueuedPackets(), 1u);
+    const std::vector<TRxPacket> up = ReleaseAndDrain(1);
+    ASSERT_EQ(up.size(), 1u);
+    EXPECT_EQ(NumberIn(up[0]), 1u);
+}
+
+// Stands above the layer and notes each packet's number and the thread it
+// came up on.
+class TThreadRecordingLayer : public IProtocolLayer {
+public:
+    struct TArrival {
+        unsigned short Mmtype;
+        unsigned int Number;
+        std::thread::id Thread;
+    };
+    void Transmit(TTxPacket&) override {}
+    void Handle_Receive(TRxPacket& packet) override {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Arrivals.push_back({packet.MMTYPE(), NumberIn(packet), std::this_thread::get_id()});
+    }
+    std::vector<TArrival> Arrivals() {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Arrivals;
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::vector<TArrival> m_Arrivals;
+};
+
+// With nothing queued, a confirmation goes up before the capture thread's
+// call returns, on that thread.
+TEST_F(FragmentationLayerTest, ALoneConfirmationGoesUpOnTheCaptureThread) {
+    TThreadRecordingLayer above;
+    m_Layer->Set_Upper_Layer(&above);
+    TRxPacket packet = Received(NumberedFrame(0xA019, 5));
+    m_Layer->Handle_Receive(packet);
+    const std::vector<TThreadRecordingLayer::TArrival> arrivals = above.Arrivals();
+    m_Layer->Set_Upper_Layer(&m_Above);  // before the recorder goes
+    ASSERT_EQ(arrivals.size(), 1u);
+    EXPECT_EQ(arrivals[0].Number, 5u);
+    EXPECT_EQ(arrivals[0].Thread, std::this_thread::get_id());
+}
+
+// The test thread plays a caller that polls for its confirmation while
+// another thread plays the capture: packets still go up one by one in
+// arrival order, and indications only on the receive thread, where their
+// subscribers expect them.
+TEST_F(FragmentationLayerTest, ConfirmationsSkipTheReceiveThreadInOrderAndIndicationsDoNot) {
+    TThreadRecordingLayer above;
+    m_Layer->Set_Upper_Layer(&above);
+    constexpr unsigned int kPackets = 3000;
+    std::thread::id captureThread;
+    std::thread capture([this, &captureThread] {
+        captureThread = std::this_thread::get_id();
+        for (unsigned int n = 0; n < kPackets; ++n) {
+            // Runs of indications and of confirmations, of varying length.
+            const bool isIndication = n % 7 < 3;
+            TRxPacket packet = Received(NumberedFrame(isIndication ? kMmtypeChannelMonitorInd : 0xA019, n));
+            m_Layer->Handle_Receive(packet);
+            // Never so far ahead that the full queue drops packets.
+            while (m_Layer->QueuedPackets() > 64)
+                std::this_thread::yield();
+        }
+    });
+    const auto giveUp = std::chrono::steady_clock::now() + 10s;
+    while (above.Arrivals().size() < kPackets && std::chrono::steady_clock::now() < giveUp)
+        m_Layer->PassUpWaitingPacket();
+    capture.join();
+    m_Layer->Set_Upper_Layer(&m_Above);  // before the recorder goes
+
+    const std::vector<TThreadRecordingLayer::TArrival> arrivals = above.Arrivals();
+    ASSERT_EQ(arrivals.size(), kPackets);
+    for (unsigned int n = 0; n < kPackets; ++n) {
+        ASSERT_EQ(arrivals[n].Number, n);
+        if (arrivals[n].Mmtype == kMmtypeChannelMonitorInd) {
+            ASSERT_NE(arrivals[n].Thread, std::this_thread::get_id()) << "indication " << n;
+            ASSERT_NE(arrivals[n].Thread, captureThread) << "indication " << n;
+        }
+    }
+    EXPECT_EQ(m_Layer->ReceiveQueueCounters().DroppedForRoom, 0u);
 }
 
 TEST_F(FragmentationLayerTest, OnceRestrictedIndicationsComeOnlyFromKnownStations) {

@@ -40,6 +40,23 @@ TEST(TimedWaitTest, WakesAWaiterOnAnotherThreadWhetherPollingOrBlocked) {
     EXPECT_FALSE(signal.try_wait());
 }
 
+// A new waiter polls, and a polling waiter runs the work it is given before
+// it looks at the semaphore (here the work is what posts it).
+TEST(TimedWaitTest, APollingWaiterDoesTheWorkThatPostsIt) {
+    TTimedWait signal;
+    int calls = 0;
+    const auto work = [&] {
+        ++calls;
+        signal.wake_up();
+        return true;
+    };
+    EXPECT_TRUE(signal.wait(5000, work));
+    EXPECT_EQ(calls, 1);
+    signal.wake_up();
+    EXPECT_TRUE(signal.wait(5000, work));  // free already: no work
+    EXPECT_EQ(calls, 1);
+}
+
 double ThreadCpuMilliseconds() {
     timespec used{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
