@@ -2,9 +2,16 @@
 
 #include <unistd.h>
 
+#include <QDialog>
+#include <QTableWidget>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
+#include "dialog_builder.h"
 #include "globle_variable.h"
+#include "operation_runner.h"
+#include "pages.h"
 #include "plcmgmt.h"
 
 namespace tesso::ui::test {
@@ -51,6 +58,35 @@ SimulatedHost::SimulatedHost(const std::string& scenario)
 SimulatedHost::~SimulatedHost() {
     plcmgmt_close();
     tesso::DefaultToolRunner().Configuration() = m_Saved;
+}
+
+OpenPage::OpenPage(PageId id) : m_Window(std::make_unique<QDialog>()) {
+    m_Window->setFixedSize(HorizontalUnitsToPixels(kPageWidthUnits), VerticalUnitsToPixels(kPageHeightUnits));
+    m_Operations = std::make_unique<OperationRunner>(m_Window.get());
+    m_Page = CreatePage(id, *m_Operations, m_Window.get());
+    m_Window->show();
+    m_Operations->Run([this] { m_Page->RunOpening(); }, [this] { m_Page->ShowOpening(); });
+    m_Operations->WaitUntilIdle();
+    m_Window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(m_Window.get()));
+}
+
+OpenPage::~OpenPage() {
+    m_Operations->WaitUntilIdle();
+    m_Operations.reset();
+}
+
+void ClickRow(QTableWidget& list, int row) {
+    const QRect cell = list.visualRect(list.model()->index(row, 0));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+int RowWithCell(const QTableWidget& list, int column, const QString& text) {
+    for (int row = 0; row < list.rowCount(); ++row) {
+        if (list.item(row, column) != nullptr && list.item(row, column)->text() == text)
+            return row;
+    }
+    return -1;
 }
 
 }  // namespace tesso::ui::test
