@@ -25,6 +25,20 @@ QString FromUtf8(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// A column is as wide as the page asks, or as its title and cells need when
+// that is more: a translated "Remote" or column title is not cut off.
+void WidenToContents(QTableWidget& list, int column) {
+    // The cell's text and the margins the style draws around it.
+    constexpr int kCellMarginsPx = 12;
+    int needed = list.horizontalHeader()->sectionSizeHint(column);
+    for (int row = 0; row < list.rowCount(); ++row) {
+        if (const QTableWidgetItem* cell = list.item(row, column))
+            needed = std::max(needed, list.fontMetrics().horizontalAdvance(cell->text()) + kCellMarginsPx);
+    }
+    if (needed > list.columnWidth(column))
+        list.setColumnWidth(column, needed);
+}
+
 QTableWidgetItem* NewCell(const std::string& text) {
     auto* cell = new QTableWidgetItem(FromUtf8(text));
     cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -212,6 +226,7 @@ void WidgetPageHost::SetListColumns(int controlId, const std::vector<ListColumn>
             header->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             list->setHorizontalHeaderItem(column, header);
             list->setColumnWidth(column, title.width);
+            WidenToContents(*list, column);
         }
     });
 }
@@ -231,8 +246,10 @@ void WidgetPageHost::InsertRow(int controlId, int row, const std::vector<std::st
         const int at = std::clamp(row, 0, list->rowCount());
         list->insertRow(at);
         const int columns = std::min(static_cast<int>(cells.size()), list->columnCount());
-        for (int column = 0; column < columns; ++column)
+        for (int column = 0; column < columns; ++column) {
             list->setItem(at, column, NewCell(cells[static_cast<std::size_t>(column)]));
+            WidenToContents(*list, column);
+        }
     });
 }
 
@@ -260,6 +277,7 @@ void WidgetPageHost::SetCellText(int controlId, int row, int column, const std::
             cell->setText(FromUtf8(text));
         else
             list->setItem(row, column, NewCell(text));
+        WidenToContents(*list, column);
     });
 }
 
