@@ -1,6 +1,5 @@
 #include "configuration_page_widget.h"
 
-#include <QAbstractButton>
 #include <QLineEdit>
 
 #include "dialog_builder.h"
@@ -10,14 +9,11 @@ namespace tesso::ui {
 ConfigurationPage::ConfigurationPage(OperationRunner& operations, QWidget* parent)
     : TemplatePage(PageId::Configuration, kConfigurationTemplate, operations, parent), m_Logic(m_Host) {
     using Page = CPageConfiguration;
-    const auto onClick = [this](int id, auto handler) {
-        connect(FindControl<QAbstractButton>(this, id), &QAbstractButton::clicked, this, handler);
-    };
-    onClick(Page::kScanButton, [this] { RunOnWorker([this] { m_Logic.OnBnClickedButtonScan(); }); });
-    onClick(Page::kSaveButton, [this] { RunOnWorker([this] { m_Logic.OnBnClickedButtonSaveDak(); }); });
-    onClick(Page::kWriteButton, [this] { RunOnWorker([this] { m_Logic.OnBnClickedButtonWriteNmk(); }); });
-    onClick(Page::kThisDeviceRadio, [this] { m_Logic.OnBnClickedRadioThisDevice(); });
-    onClick(Page::kAllDevicesRadio, [this] { m_Logic.OnBnClickedRadioAllDevice(); });
+    OnClickOnWorker(Page::kScanButton, [this] { m_Logic.OnBnClickedButtonScan(); });
+    OnClickOnWorker(Page::kSaveButton, [this] { m_Logic.OnBnClickedButtonSaveDak(); });
+    OnClickOnWorker(Page::kWriteButton, [this] { m_Logic.OnBnClickedButtonWriteNmk(); });
+    OnClick(Page::kThisDeviceRadio, [this] { m_Logic.OnBnClickedRadioThisDevice(); });
+    OnClick(Page::kAllDevicesRadio, [this] { m_Logic.OnBnClickedRadioAllDevice(); });
     WireListClicks(Page::kDeviceList, [this](int row) { m_Logic.OnClickListDevice(row); });
 
     // textEdited: the user's edits only, so that the page's own SetControlText

@@ -1,5 +1,6 @@
 #include "pages.h"
 
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTableWidget>
@@ -111,8 +112,13 @@ bool TemplatePage::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void TemplatePage::RunOnWorker(std::function<void()> handler) {
-    m_Operations.Run(std::move(handler));
+void TemplatePage::OnClick(int buttonId, std::function<void()> handler) {
+    connect(FindControl<QAbstractButton>(this, buttonId), &QAbstractButton::clicked, this,
+            [handler = std::move(handler)] { handler(); });
+}
+
+void TemplatePage::OnClickOnWorker(int buttonId, std::function<void()> handler) {
+    OnClick(buttonId, [this, handler = std::move(handler)] { m_Operations.Run(handler); });
 }
 
 Page* CreatePage(PageId id, OperationRunner& operations, QWidget* parent) {

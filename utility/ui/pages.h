@@ -74,9 +74,11 @@ protected:
     // row with the keyboard.
     void WireListClicks(int listId, std::function<void(int row)> handler);
 
-    // Runs a handler that reaches the adapters on the worker thread; the
-    // window ignores input meanwhile.
-    void RunOnWorker(std::function<void()> handler);
+    // A click on the button buttonId calls handler on the window's thread.
+    void OnClick(int buttonId, std::function<void()> handler);
+    // A click on the button buttonId runs handler, which reaches the
+    // adapters, on the worker thread; the window ignores input meanwhile.
+    void OnClickOnWorker(int buttonId, std::function<void()> handler);
 
     WidgetPageHost m_Host;
 

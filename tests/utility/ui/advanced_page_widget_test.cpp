@@ -31,25 +31,11 @@ using Logic = CPageAdvanced;
 constexpr const char* kStudy = "00:1F:84:10:00:03";  // a remote KRLN adapter
 constexpr unsigned short kSetParamRequest = 0xA058;
 
-class AdvancedPageWidgetTest : public ::testing::Test {
+class AdvancedPageWidgetTest : public tesso::ui::test::OpenPageTest {
 protected:
-    void SetUp() override {
-        tesso::ui::Resources::Instance().UseOwn();
-        m_Open = std::make_unique<tesso::ui::test::OpenPage>(tesso::PageId::Advanced);
-        m_Page = &m_Open->Get();
-    }
+    AdvancedPageWidgetTest() : OpenPageTest(tesso::PageId::Advanced) {}
 
-    template <typename T = QWidget>
-    T* Control(int id) {
-        T* control = FindControl<T>(m_Page, id);
-        EXPECT_NE(control, nullptr) << id;
-        return control;
-    }
     QTableWidget& List() { return *Control<QTableWidget>(Logic::kDeviceList); }
-    void Press(int buttonId) {
-        QTest::mouseClick(Control<QAbstractButton>(buttonId), Qt::LeftButton);
-        m_Open->Operations().WaitUntilIdle();
-    }
     std::string LastParameterWrite() {
         const std::vector<nlohmann::json> writes = m_Host.Requests(kSetParamRequest);
         if (writes.empty())
@@ -57,12 +43,6 @@ protected:
         EXPECT_EQ(writes.back()["adapter"], kStudy);
         return writes.back()["payload"];
     }
-
-    tesso::ui::test::FreshProgramState m_State;
-    tesso::ui::test::MessageLog m_Messages;
-    tesso::ui::test::SimulatedHost m_Host;
-    std::unique_ptr<tesso::ui::test::OpenPage> m_Open;
-    QWidget* m_Page = nullptr;
 };
 
 // A row clicked, High chosen from the keyboard in the priority box, Save:
@@ -71,9 +51,7 @@ protected:
 TEST_F(AdvancedPageWidgetTest, SavesSendWhatTheUserChose) {
     auto* box = Control<QComboBox>(Logic::kPriorityBox);
     ASSERT_FALSE(box->isEnabled());
-    const int row = tesso::ui::test::RowWithCell(List(), Logic::kMacColumn, kStudy);
-    ASSERT_GE(row, 0);
-    tesso::ui::test::ClickRow(List(), row);
+    ClickRowWith(Logic::kDeviceList, Logic::kMacColumn, kStudy);
     ASSERT_TRUE(box->isEnabled());
     ASSERT_TRUE(Control(Logic::kStandbyOffRadio)->isEnabled());
 
@@ -109,7 +87,7 @@ TEST_F(AdvancedPageWidgetTest, RefreshReadsTheNetworkAgain) {
     Press(Logic::kRefreshButton);
     EXPECT_GT(m_Host.RequestCount(), requestsBefore);
     EXPECT_FALSE(Control(Logic::kPriorityBox)->isEnabled());
-    EXPECT_EQ(static_cast<tesso::ui::AdvancedPage*>(m_Page)->Logic().SelectedMac(), "");
+    EXPECT_EQ(static_cast<tesso::ui::AdvancedPage*>(&Page())->Logic().SelectedMac(), "");
     EXPECT_TRUE(m_Messages.Texts().empty());
 
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&List());

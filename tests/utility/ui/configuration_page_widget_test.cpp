@@ -34,37 +34,12 @@ constexpr const char* kDesk = "00:1F:84:10:00:01";   // the local adapter
 constexpr const char* kStudy = "00:1F:84:10:00:03";  // a remote one
 constexpr unsigned short kSetKeyRequest = 0xA018;
 
-class ConfigurationPageWidgetTest : public ::testing::Test {
+class ConfigurationPageWidgetTest : public tesso::ui::test::OpenPageTest {
 protected:
-    void SetUp() override {
-        tesso::ui::Resources::Instance().UseOwn();
-        m_Open = std::make_unique<tesso::ui::test::OpenPage>(tesso::PageId::Configuration);
-        m_Page = &m_Open->Get();
-    }
+    ConfigurationPageWidgetTest() : OpenPageTest(tesso::PageId::Configuration) {}
 
-    template <typename T = QWidget>
-    T* Control(int id) {
-        T* control = FindControl<T>(m_Page, id);
-        EXPECT_NE(control, nullptr) << id;
-        return control;
-    }
     QTableWidget& List() { return *Control<QTableWidget>(Logic::kDeviceList); }
-    void ClickDevice(const char* mac) {
-        const int row = tesso::ui::test::RowWithCell(List(), Logic::kMacColumn, mac);
-        ASSERT_GE(row, 0) << mac;
-        tesso::ui::test::ClickRow(List(), row);
-    }
-    // Clicks a button and waits for the work it started on the worker.
-    void Press(int buttonId) {
-        QTest::mouseClick(Control<QAbstractButton>(buttonId), Qt::LeftButton);
-        m_Open->Operations().WaitUntilIdle();
-    }
-
-    tesso::ui::test::FreshProgramState m_State;
-    tesso::ui::test::MessageLog m_Messages;
-    tesso::ui::test::SimulatedHost m_Host;
-    std::unique_ptr<tesso::ui::test::OpenPage> m_Open;
-    QWidget* m_Page = nullptr;
+    void ClickDevice(const char* mac) { ClickRowWith(Logic::kDeviceList, Logic::kMacColumn, mac); }
 };
 
 // Typing into the DAK fields goes through the page's rule: a digit is left
@@ -132,7 +107,7 @@ TEST_F(ConfigurationPageWidgetTest, RadioButtonsAndKeysThatDoNothing) {
     QTest::mouseClick(allDevices, Qt::LeftButton);
     EXPECT_TRUE(allDevices->isChecked());
     EXPECT_FALSE(thisDevice->isChecked());
-    const auto* page = static_cast<tesso::ui::ConfigurationPage*>(m_Page);
+    const auto* page = static_cast<tesso::ui::ConfigurationPage*>(&Page());
     EXPECT_EQ(page->Logic().RadioChoice(), 1);
 
     auto* nmk = Control<QLineEdit>(Logic::kNmkField);

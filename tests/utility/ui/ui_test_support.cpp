@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QTableWidget>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "globle_variable.h"
 #include "operation_runner.h"
 #include "pages.h"
+#include "resources.h"
 #include "plcmgmt.h"
 
 namespace tesso::ui::test {
@@ -74,6 +76,28 @@ OpenPage::OpenPage(PageId id) : m_Window(std::make_unique<QDialog>()) {
 OpenPage::~OpenPage() {
     m_Operations->WaitUntilIdle();
     m_Operations.reset();
+}
+
+void OpenPageTest::SetUp() {
+    Resources::Instance().UseOwn();
+    m_Open = std::make_unique<OpenPage>(m_Page);
+}
+
+QWidget& OpenPageTest::Page() {
+    return m_Open->Get();
+}
+
+void OpenPageTest::ClickRowWith(int listId, int column, const QString& text) {
+    auto* list = Control<QTableWidget>(listId);
+    ASSERT_NE(list, nullptr);
+    const int row = RowWithCell(*list, column, text);
+    ASSERT_GE(row, 0) << text.toStdString();
+    ClickRow(*list, row);
+}
+
+void OpenPageTest::Press(int buttonId) {
+    QTest::mouseClick(Control<QAbstractButton>(buttonId), Qt::LeftButton);
+    m_Open->Operations().WaitUntilIdle();
 }
 
 void ClickRow(QTableWidget& list, int row) {

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "dialog_builder.h"
 #include "message_box.h"
 #include "support/sim_network.h"
 #include "support/temp_dir.h"
@@ -93,6 +96,35 @@ private:
     std::unique_ptr<QDialog> m_Window;
     std::unique_ptr<OperationRunner> m_Operations;
     Page* m_Page = nullptr;  // owned by m_Window
+};
+
+// A test of one page on plcsim's default network: the program's state,
+// its messages, the network, and the page opened.
+class OpenPageTest : public ::testing::Test {
+protected:
+    explicit OpenPageTest(PageId page) : m_Page(page) {}
+    void SetUp() override;
+
+    QWidget& Page();
+    // The page's control of that id (a test failure when there is none).
+    template <typename T = QWidget>
+    T* Control(int id) {
+        T* control = FindControl<T>(&Page(), id);
+        EXPECT_NE(control, nullptr) << id;
+        return control;
+    }
+    // Clicks the row of the report list listId whose column shows text.
+    void ClickRowWith(int listId, int column, const QString& text);
+    // Clicks a button and waits for the work it started on the worker.
+    void Press(int buttonId);
+
+    FreshProgramState m_State;
+    MessageLog m_Messages;
+    SimulatedHost m_Host;
+    std::unique_ptr<OpenPage> m_Open;
+
+private:
+    PageId m_Page;
 };
 
 // A left click on the middle of a report list's row, as the user makes it.
