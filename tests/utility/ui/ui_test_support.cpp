@@ -76,6 +76,13 @@ OpenPage::OpenPage(PageId id) : m_Window(std::make_unique<QDialog>()) {
 OpenPage::~OpenPage() {
     m_Operations->WaitUntilIdle();
     m_Operations.reset();
+    // The lists the page left in the shared state, kept as the main window
+    // keeps them, before the next test starts from none.
+    KeepReplacedDeviceList(CGlobleVariable::pDevice);
+    if (CGlobleVariable::pPreviousDevice != CGlobleVariable::pDevice)
+        KeepReplacedDeviceList(CGlobleVariable::pPreviousDevice);
+    CGlobleVariable::pDevice = nullptr;
+    CGlobleVariable::pPreviousDevice = nullptr;
 }
 
 void OpenPageTest::SetUp() {
