@@ -76,7 +76,9 @@ std::string WidgetPageHost::LoadString(int stringId) {
 }
 
 void WidgetPageHost::ShowMessage(const std::string& text) {
-    OnPageThread([this, &text] { tesso::ui::ShowMessage(m_Page != nullptr ? m_Page->window() : nullptr, FromUtf8(text)); });
+    OnPageThread([this, &text] {
+        tesso::ui::ShowMessage(m_Page != nullptr ? m_Page->window() : nullptr, FromUtf8(text));
+    });
 }
 
 void WidgetPageHost::ShowBusyCursor(bool isBusy) {

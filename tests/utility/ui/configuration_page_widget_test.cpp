@@ -20,9 +20,10 @@
 #include "resources.h"
 #include "ui_test_support.h"
 
-// The configuration page's widgets on plcsim's default network: that each control reaches its handler the way the user uses it
-// (typing, clicking rows and buttons, the keyboard), that the handlers run
-// on the worker show what they ask for, and that the list reads out to a
+// The configuration page's widgets on plcsim's default network: that each
+// control reaches its handler the way the user uses it (typing, clicking
+// rows and buttons, the keyboard), that the handlers run on the worker show
+// what they ask for, and that the list reads out to a
 // screen reader. What the handlers decide is tested with the page logic.
 
 namespace {
@@ -98,7 +99,8 @@ TEST_F(ConfigurationPageWidgetTest, WriteShowsItsMessagesAndSendsTheKey) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-// The radio buttons are one group the user switches by clicking; Enter and
+// The radio buttons are one group the user switches by clicking; a row
+// reached with the keyboard is selected as a click selects it; Enter and
 // Escape on the page do nothing (Escape would close the dialog it is in).
 TEST_F(ConfigurationPageWidgetTest, RadioButtonsAndKeysThatDoNothing) {
     auto* thisDevice = Control<QRadioButton>(Logic::kThisDeviceRadio);
@@ -109,6 +111,11 @@ TEST_F(ConfigurationPageWidgetTest, RadioButtonsAndKeysThatDoNothing) {
     EXPECT_FALSE(thisDevice->isChecked());
     const auto* page = static_cast<tesso::ui::ConfigurationPage*>(&Page());
     EXPECT_EQ(page->Logic().RadioChoice(), 1);
+
+    List().setFocus();
+    QTest::keyClick(&List(), Qt::Key_Down);
+    ASSERT_GE(List().currentRow(), 0);
+    EXPECT_EQ(page->Logic().SelectedMac(), List().item(List().currentRow(), Logic::kMacColumn)->text().toStdString());
 
     auto* nmk = Control<QLineEdit>(Logic::kNmkField);
     nmk->setFocus();
