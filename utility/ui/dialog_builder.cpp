@@ -1,11 +1,16 @@
 #include "dialog_builder.h"
 
+#include <QComboBox>
 #include <QEnterEvent>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
+#include <QTableWidget>
 
 #include "resources.h"
 
@@ -78,6 +83,32 @@ void ImageButton::leaveEvent(QEvent* event) {
     QAbstractButton::leaveEvent(event);
 }
 
+namespace {
+
+// A report list: rows of cells under column titles, grid lines, one whole
+// row selected at a time and kept visible when the list loses the focus;
+// the cells are read, never edited, in place. The columns come later.
+QTableWidget* NewReportList(QWidget* parent) {
+    auto* list = new QTableWidget(parent);
+    list->setShowGrid(true);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setWordWrap(false);
+    list->verticalHeader()->hide();
+    list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 4);
+    list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    list->horizontalHeader()->setHighlightSections(false);
+    list->horizontalHeader()->setStretchLastSection(false);
+    QPalette colours = list->palette();
+    for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
+    list->setPalette(colours);
+    return list;
+}
+
+}  // namespace
+
 void BuildFromTemplate(QWidget* dialog, const DialogTemplate& dialogTemplate) {
     dialog->setObjectName(QString::number(dialogTemplate.id));
     dialog->setFixedSize(HorizontalUnitsToPixels(dialogTemplate.width), VerticalUnitsToPixels(dialogTemplate.height));
@@ -105,6 +136,29 @@ void BuildFromTemplate(QWidget* dialog, const DialogTemplate& dialogTemplate) {
             widget = button;
             break;
         }
+        case ControlKind::Edit:
+            widget = new QLineEdit(dialog);
+            break;
+        case ControlKind::RadioButton:
+            widget = new QRadioButton(caption, dialog);
+            break;
+        case ControlKind::DropDownList:
+            widget = new QComboBox(dialog);
+            break;
+        case ControlKind::ReportList:
+            widget = NewReportList(dialog);
+            break;
+        case ControlKind::Bullet: {
+            auto* bullet = new QLabel(dialog);
+            bullet->setPixmap(Resources::Instance().Picture(kBulletPicture));
+            bullet->setAlignment(Qt::AlignCenter);
+            widget = bullet;
+            break;
+        }
+        case ControlKind::Dash:
+            widget = new QLabel(QStringLiteral("-"), dialog);
+            static_cast<QLabel*>(widget)->setAlignment(Qt::AlignCenter);
+            break;
         }
         widget->setObjectName(QString::number(control.id));
         widget->setGeometry(ToPixels(control));

@@ -9,7 +9,21 @@
 
 namespace tesso::ui {
 
-enum class ControlKind { ImageButton, PageArea, Label, PushButton };
+enum class ControlKind {
+    ImageButton,
+    PageArea,
+    Label,
+    PushButton,
+    Edit,         // one line of text
+    RadioButton,  // the radio buttons of one template form one group
+    DropDownList,
+    ReportList,   // rows and columns, grid lines, one whole row selected
+    Bullet,       // the bullet picture (194)
+    Dash,         // a "-" between two fields; no id of its own
+};
+
+// The id of controls that are never looked up (the framework's "static").
+inline constexpr int kStaticId = -1;
 
 struct ControlTemplate {
     int id;
@@ -81,6 +95,58 @@ inline constexpr ControlTemplate kAboutControls[] = {
 };
 inline constexpr DialogTemplate kAboutTemplate{155, 230, 130, 252, kAboutControls};
 
+// The pages of the page area (275 x 130 units, the page area's size).
+inline constexpr int kPageWidthUnits = 275;
+inline constexpr int kPageHeightUnits = 130;
+
+// The configuration page: the device list across the page, the DAK
+// password of the selected remote adapter under it, the network name at
+// the bottom.
+inline constexpr ControlTemplate kConfigurationControls[] = {
+    {1120, ControlKind::Bullet, 4, 5, 5, 5, 0, "Bullet"},
+    {1036, ControlKind::Label, 12, 3, 80, 10, 274, nullptr},
+    {1066, ControlKind::DropDownList, 94, 2, 134, 13, 0, "Ethernet adapter"},
+    {1046, ControlKind::PushButton, 232, 1, 39, 14, 277, nullptr},
+    {1061, ControlKind::ReportList, 4, 17, 267, 58, 0, "Devices"},
+    {1037, ControlKind::Label, 4, 79, 70, 10, 275, nullptr},
+    {1068, ControlKind::Edit, 76, 78, 27, 12, 0, "DAK Password group 1"},
+    {kStaticId, ControlKind::Dash, 103, 79, 6, 10, 0, "-"},
+    {1069, ControlKind::Edit, 109, 78, 27, 12, 0, "DAK Password group 2"},
+    {kStaticId, ControlKind::Dash, 136, 79, 6, 10, 0, "-"},
+    {1071, ControlKind::Edit, 142, 78, 27, 12, 0, "DAK Password group 3"},
+    {kStaticId, ControlKind::Dash, 169, 79, 6, 10, 0, "-"},
+    {1074, ControlKind::Edit, 175, 78, 27, 12, 0, "DAK Password group 4"},
+    {1051, ControlKind::PushButton, 209, 77, 50, 14, 273, nullptr},
+    {1038, ControlKind::Label, 4, 92, 267, 15, 276, nullptr},
+    {1039, ControlKind::Label, 4, 109, 70, 10, 279, nullptr},
+    {1076, ControlKind::Edit, 76, 108, 126, 12, 0, "Network name(NMK)"},
+    {1052, ControlKind::PushButton, 209, 107, 50, 14, 278, nullptr},
+    {1055, ControlKind::RadioButton, 4, 121, 130, 9, 280, nullptr},
+    {1056, ControlKind::RadioButton, 136, 121, 135, 9, 281, nullptr},
+};
+inline constexpr DialogTemplate kConfigurationTemplate{132, kPageWidthUnits, kPageHeightUnits, 0,
+                                                       kConfigurationControls};
+
+// The advanced page: the device list on the left, the priority and the
+// standby mode of the selected adapter on the right.
+inline constexpr ControlTemplate kAdvancedControls[] = {
+    {1120, ControlKind::Bullet, 4, 5, 5, 5, 0, "Bullet"},
+    {1034, ControlKind::Label, 12, 3, 44, 10, 260, nullptr},
+    {1102, ControlKind::Label, 58, 3, 213, 10, 0, "Ethernet adapter in use"},
+    {1062, ControlKind::ReportList, 4, 17, 134, 108, 0, "Devices"},
+    {1121, ControlKind::Bullet, 146, 21, 5, 5, 0, "Bullet"},
+    {1040, ControlKind::Label, 154, 19, 117, 10, 282, nullptr},
+    {1065, ControlKind::DropDownList, 154, 32, 66, 13, 0, "Priority"},
+    {1057, ControlKind::PushButton, 225, 31, 46, 14, 273, nullptr},
+    {1122, ControlKind::Bullet, 146, 59, 5, 5, 0, "Bullet"},
+    {1041, ControlKind::Label, 154, 57, 117, 10, 287, nullptr},
+    {1059, ControlKind::RadioButton, 154, 71, 32, 10, 288, nullptr},
+    {1060, ControlKind::RadioButton, 188, 71, 32, 10, 289, nullptr},
+    {1058, ControlKind::PushButton, 225, 69, 46, 14, 273, nullptr},
+    {1026, ControlKind::PushButton, 225, 111, 46, 14, 262, nullptr},
+};
+inline constexpr DialogTemplate kAdvancedTemplate{133, kPageWidthUnits, kPageHeightUnits, 0, kAdvancedControls};
+
 // What the About box shows of this build of the utility.
 inline constexpr const char* kUtilityVersion = "7.0.4.15.0921";
 inline constexpr const char* kUtilityReleased = "Sep 21 2015";
@@ -89,6 +155,8 @@ inline constexpr const char* kUtilityReleased = "Sep 21 2015";
 inline constexpr int kApplicationIcon = 128;
 inline constexpr int kAboutButtonPicture = 157;  // 27 x 31 pixels
 inline constexpr int kAboutBackground = 174;
+inline constexpr int kBulletPicture = 194;
+inline constexpr int kBulletSizePx = 10;
 inline constexpr int kCloseButtonPicture = 175;
 inline constexpr int kCloseButtonHotPicture = 176;  // pointer over it, or disabled
 inline constexpr int kAboutButtonPictureWidthPx = 27;

@@ -71,7 +71,7 @@ MainWindow::MainWindow(QWidget* parent) : QDialog(parent), m_Operations(this) {
     connect(m_PageAreaTabs, &QTabBar::currentChanged, this, &MainWindow::OnPageAreaSelectionChanged);
 
     for (std::size_t i = 0; i < m_Pages.size(); ++i) {
-        m_Pages[i] = new Page(kPageCreationOrder[i], pageArea);
+        m_Pages[i] = CreatePage(kPageCreationOrder[i], m_Operations, pageArea);
         m_Pages[i]->setGeometry(pageArea->rect());
     }
     ShowOnlyPage(kStartPage);

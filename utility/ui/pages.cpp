@@ -1,8 +1,16 @@
 #include "pages.h"
 
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTableWidget>
 #include <QPalette>
 
+#include "advanced_page_widget.h"
+#include "configuration_page_widget.h"
+#include "dialog_builder.h"
 #include "globle_variable.h"
+#include "operation_runner.h"
 
 #include <mutex>
 #include <vector>
@@ -48,5 +56,82 @@ void Page::RunWork(PageWork work) {
 }
 
 void Page::ShowWorkResult(PageWork) {}
+
+TemplatePage::TemplatePage(PageId id, const DialogTemplate& pageTemplate, OperationRunner& operations,
+                           QWidget* parent)
+    : Page(id, parent), m_Host(this), m_Operations(operations) {
+    BuildFromTemplate(this, pageTemplate);
+}
+
+void TemplatePage::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        event->accept();
+        return;
+    default:
+        Page::keyPressEvent(event);
+    }
+}
+
+void TemplatePage::WireListClicks(int listId, std::function<void(int row)> handler) {
+    auto* list = FindControl<QTableWidget>(this, listId);
+    list->installEventFilter(this);
+    list->viewport()->installEventFilter(this);
+    m_ListClickHandlers[list] = handler;
+    m_ListClickHandlers[list->viewport()] = std::move(handler);
+}
+
+bool TemplatePage::eventFilter(QObject* watched, QEvent* event) {
+    const auto handler = m_ListClickHandlers.find(watched);
+    if (handler == m_ListClickHandlers.end())
+        return Page::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto* click = static_cast<QMouseEvent*>(event);
+        auto* list = qobject_cast<QTableWidget*>(watched->parent());
+        if (list != nullptr && click->button() == Qt::LeftButton)
+            handler->second(list->indexAt(click->position().toPoint()).row());
+    } else if (event->type() == QEvent::KeyRelease) {
+        // Keys that move to a row or pick it, as a click would.
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Space:
+            if (auto* list = qobject_cast<QTableWidget*>(watched); list != nullptr && list->currentRow() >= 0)
+                handler->second(list->currentRow());
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+void TemplatePage::OnClick(int buttonId, std::function<void()> handler) {
+    connect(FindControl<QAbstractButton>(this, buttonId), &QAbstractButton::clicked, this,
+            [handler = std::move(handler)] { handler(); });
+}
+
+void TemplatePage::OnClickOnWorker(int buttonId, std::function<void()> handler) {
+    OnClick(buttonId, [this, handler = std::move(handler)] { m_Operations.Run(handler); });
+}
+
+Page* CreatePage(PageId id, OperationRunner& operations, QWidget* parent) {
+    switch (id) {
+    case PageId::Configuration:
+        return new ConfigurationPage(operations, parent);
+    case PageId::Advanced:
+        return new AdvancedPage(operations, parent);
+    case PageId::IconView:
+    case PageId::ListView:
+        break;
+    }
+    return new Page(id, parent);
+}
 
 }  // namespace tesso::ui

@@ -3,16 +3,24 @@
 // thread (ShowWorkResult); the main window runs both, in that order, before
 // it shows the page.
 //
-// Until the pages' own controls exist, each page is an empty white page with
-// its template id whose work is the scan it makes: the pages' opening and
-// refresh all begin with one (CGlobleVariable::getDevicePtr); filling the
-// list view's device box works on the current list only.
+// The configuration and advanced pages are built from their templates and
+// run their page logic (configuration_page_widget.h, advanced_page_widget.h).
+// Until the network views' own controls exist, each of them is an empty
+// white page with its template id whose work is the scan it makes: the
+// pages' opening and refresh all begin with one
+// (CGlobleVariable::getDevicePtr); filling the list view's device box works
+// on the current list only.
 #pragma once
 
 #include <QWidget>
 
+#include <functional>
+#include <map>
+
 #include "device_records.h"
+#include "dialog_templates.h"
 #include "navigation.h"
+#include "page_host_widgets.h"
 
 namespace tesso::ui {
 
@@ -45,5 +53,41 @@ protected:
 private:
     PageId m_Id;
 };
+
+class OperationRunner;
+
+// A page built from its template whose logic talks to its widgets through a
+// WidgetPageHost. Enter and Escape do nothing on it: they never reach the
+// main window, which would close on Escape.
+class TemplatePage : public Page {
+    Q_OBJECT
+
+public:
+    TemplatePage(PageId id, const DialogTemplate& pageTemplate, OperationRunner& operations, QWidget* parent);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // Calls handler with the row a click on the report list listId hit (-1
+    // for empty space), and with the current row when the user moves to a
+    // row with the keyboard.
+    void WireListClicks(int listId, std::function<void(int row)> handler);
+
+    // A click on the button buttonId calls handler on the window's thread.
+    void OnClick(int buttonId, std::function<void()> handler);
+    // A click on the button buttonId runs handler, which reaches the
+    // adapters, on the worker thread; the window ignores input meanwhile.
+    void OnClickOnWorker(int buttonId, std::function<void()> handler);
+
+    WidgetPageHost m_Host;
+
+private:
+    OperationRunner& m_Operations;
+    std::map<QObject*, std::function<void(int row)>> m_ListClickHandlers;  // by list and by its viewport
+};
+
+// The page of that id, as the main window holds it.
+Page* CreatePage(PageId id, OperationRunner& operations, QWidget* parent);
 
 }  // namespace tesso::ui

@@ -47,6 +47,7 @@ TEST(Resources, PicturesInBothSetsAtTheirSizes) {
     const Row rows[] = {
         {172, {750, 460}}, {173, {750, 460}}, {150, {750, 460}}, {152, {750, 460}},
         {157, {27, 31}},   {174, {461, 258}}, {175, {64, 24}},   {176, {64, 24}}, {128, {64, 64}},
+        {194, {10, 10}},
     };
     for (const bool russian : {false, true}) {
         if (russian) {

@@ -260,6 +260,17 @@ QImage CloseButtonPicture(bool hot) {
     return image;
 }
 
+// The bullet in front of a page's title and its groups: a small square in
+// the menu's colours, on the pages' white.
+QImage Bullet() {
+    QImage image(kBulletSizePx, kBulletSizePx, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.fillRect(QRect(0, 0, kBulletSizePx, kBulletSizePx), kMenuBlue);
+    painter.fillRect(QRect(3, 3, kBulletSizePx - 6, kBulletSizePx - 6), kMark);
+    return image;
+}
+
 QImage ApplicationIcon(int size) {
     QImage image(size, size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
@@ -304,6 +315,7 @@ int main(int argc, char** argv) {
                    Save(Background(labels, Menu::Advanced, View::None), folder, "152") &&
                    Save(AboutButtonPicture(), folder, "157") && Save(AboutBackground(), folder, "174") &&
                    Save(CloseButtonPicture(false), folder, "175") && Save(CloseButtonPicture(true), folder, "176") &&
+                   Save(Bullet(), folder, "194") &&
                    Save(ApplicationIcon(64), folder, "128") && Save(ApplicationIcon(256), folder, "icon-256");
     return written ? 0 : 1;
 }
