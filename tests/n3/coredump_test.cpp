@@ -41,6 +41,10 @@ TEST(CoredumpEndToEnd, TheDumpArrivesAsIndications) {
     int32_t status = 0;
     Exec_COREDUMP(&status);
     EXPECT_EQ(status, PLCMGMT_STATUS_DECODED);
+    // The command waits only 10 ms for an answer, so on a busy machine it
+    // can return before the simulator has logged the request.
+    for (int waited = 0; waited < 300 && session.LastPayload(0xA09C).empty(); ++waited)
+        usleep(10000);
     EXPECT_TRUE(keyparamtest::IsSentPayload(session.LastPayload(0xA09C), "00"));
 
     // The scenario sends two parts of 256 bytes, each led by its number
