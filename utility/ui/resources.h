@@ -70,9 +70,6 @@ inline constexpr const char* kSelectedGreyImage = "menu_select_gary.bmp";
 inline constexpr const char* kSelectedGreenImage = "menu_select_green.bmp";
 inline constexpr const char* kSelectedYellowImage = "menu_select_yellow.bmp";
 inline constexpr const char* kSelectedRedImage = "menu_select_red.bmp";
-inline constexpr const char* kAdapterImageFiles[] = {kRemoteGreenImage,    kRemoteYellowImage,  kRemoteRedImage,
-                                                     kSelectedGreyImage,   kSelectedGreenImage, kSelectedYellowImage,
-                                                     kSelectedRedImage};
 inline constexpr int kAdapterImageWidthPx = 64;
 inline constexpr int kAdapterImageHeightPx = 44;
 

@@ -359,14 +359,24 @@ QImage EmptyRemote() {
     return image;
 }
 
-// An arrow of the selector, pointing up or down; amber under the pointer.
-QImage Arrow(int id, bool up, bool hot) {
+// The face of the view's small buttons: the menu's blue, amber under the
+// pointer.
+QImage ButtonFace(int id, bool hot) {
     QImage image = WhiteImage(id);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(hot ? kMark : kMenuBlue);
     painter.drawRoundedRect(QRectF(image.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    return image;
+}
+
+// An arrow of the selector, pointing up or down.
+QImage Arrow(int id, bool up, bool hot) {
+    QImage image = ButtonFace(id, hot);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
     const qreal middle = image.width() / 2.0;
     const qreal tip = up ? 3.5 : image.height() - 3.5;
     const qreal base = up ? image.height() - 4.5 : 4.5;
@@ -389,12 +399,9 @@ QImage RowMarker(int id, bool hot) {
 
 // The Info button of the selected adapter, its word in the language.
 QImage InfoButton(int id, const QString& word, bool hot) {
-    QImage image = WhiteImage(id);
+    QImage image = ButtonFace(id, hot);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(hot ? kMark : kMenuBlue);
-    painter.drawRoundedRect(QRectF(image.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
     painter.setPen(hot ? kText : QColor(Qt::white));
     int pixelSize = 10;
     while (pixelSize > 7 && QFontMetrics(LabelFont(pixelSize, true)).horizontalAdvance(word) > image.width() - 4)
