@@ -17,17 +17,12 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    const QString notice = LoadText(kMakerNoticeFirstString) + QLatin1Char('\n') + LoadText(kMakerNoticeSecondString);
-    FindControl<QLabel>(this, kAboutNoticeId)->setText(notice);
-    FindControl<QLabel>(this, kAboutVersionLabelId)->setText(LoadText(256) + QStringLiteral(" :"));
-    FindControl<QLabel>(this, kAboutReleasedLabelId)->setText(LoadText(257) + QStringLiteral(" :"));
-    FindControl<QLabel>(this, kAboutVersionId)->setText(QString::fromLatin1(kUtilityVersion));
-    FindControl<QLabel>(this, kAboutReleasedId)->setText(QString::fromLatin1(kUtilityReleased));
+    m_Logic.OnInitDialog();
 
     auto* close = FindControl<ImageButton>(this, kAboutCloseId);
     close->SetPictures(Resources::Instance().Picture(kCloseButtonPicture),
                        Resources::Instance().Picture(kCloseButtonHotPicture));
-    connect(close, &QAbstractButton::clicked, this, &QDialog::accept);
+    connect(close, &QAbstractButton::clicked, this, [this] { m_Logic.OnBnClickedAboutCancel(); });
 }
 
 void AboutDialog::paintEvent(QPaintEvent*) {

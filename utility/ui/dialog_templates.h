@@ -147,10 +147,6 @@ inline constexpr ControlTemplate kAdvancedControls[] = {
 };
 inline constexpr DialogTemplate kAdvancedTemplate{133, kPageWidthUnits, kPageHeightUnits, 0, kAdvancedControls};
 
-// What the About box shows of this build of the utility.
-inline constexpr const char* kUtilityVersion = "7.0.4.15.0921";
-inline constexpr const char* kUtilityReleased = "Sep 21 2015";
-
 // Picture ids.
 inline constexpr int kApplicationIcon = 128;
 inline constexpr int kAboutButtonPicture = 157;  // 27 x 31 pixels

@@ -37,6 +37,9 @@ QString CaptureCapabilityCommand() {
 MainWindow::MainWindow(QWidget* parent) : QDialog(parent), m_Operations(this) {
     BuildFromTemplate(this, kMainTemplate);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // A minimised window shows the application icon. Qt gives a minimised
+    // window nothing to paint on (it is not exposed, so no paint event
+    // reaches it); the desktop draws the icon from the window icon instead.
     const QPixmap icon = Resources::Instance().Picture(kApplicationIcon);
     if (!icon.isNull())
         setWindowIcon(icon);

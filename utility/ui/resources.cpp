@@ -1,7 +1,9 @@
 #include "resources.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QResource>
 
 #include <iterator>
@@ -110,6 +112,17 @@ QString LoadText(int id) {
 
 QString DefaultRussianResourcePath() {
     return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(kRussianResourceFile);
+}
+
+QString ImageFolderFor(const QString& programFolder) {
+    const QString beside = programFolder + QStringLiteral("/image");
+    if (QFileInfo(beside).isDir())
+        return beside;
+    return QDir::cleanPath(programFolder + QStringLiteral("/" TESSO_INSTALLED_IMAGE_FOLDER));
+}
+
+QString ImageFolder() {
+    return ImageFolderFor(QCoreApplication::applicationDirPath());
 }
 
 }  // namespace tesso::ui

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "about_dialog.h"
+#include "advanced_page.h"
 #include "dialog_builder.h"
 #include "pages.h"
 #include "resources.h"
@@ -137,8 +138,8 @@ TEST_F(MainWindowTest, AboutBox) {
         released = FindControl<QLabel>(about, 1025)->text();
         title = FindControl<QLabel>(about, 1008)->text();
         notice = FindControl<QLabel>(about, 1009)->text();
-        EXPECT_EQ(FindControl<QLabel>(about, 1010)->text(), "Utility version :");
-        EXPECT_EQ(FindControl<QLabel>(about, 1011)->text(), "Released :");
+        EXPECT_EQ(FindControl<QLabel>(about, 1010)->text(), "Utility version:");
+        EXPECT_EQ(FindControl<QLabel>(about, 1011)->text(), "Released:");
         QTest::mouseClick(FindControl<QAbstractButton>(about, 1022), Qt::LeftButton);
         closed = about->isHidden();
     });
@@ -146,6 +147,9 @@ TEST_F(MainWindowTest, AboutBox) {
     EXPECT_TRUE(closed);
     EXPECT_EQ(version, "7.0.4.15.0921");
     EXPECT_EQ(released, "Sep 21 2015");
+    // The page logic's texts, not a copy of them.
+    EXPECT_EQ(version, CPageAbout::kVersion);
+    EXPECT_EQ(released, CPageAbout::kReleaseDate);
     EXPECT_EQ(title, "Orvane Tesso Series Configuration");
     EXPECT_EQ(notice, tesso::ui::LoadText(254) + "\n" + tesso::ui::LoadText(255));
     EXPECT_EQ(window.VisiblePage(), window.PageOf(PageId::IconView));

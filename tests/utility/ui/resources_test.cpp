@@ -48,6 +48,12 @@ TEST(Resources, PicturesInBothSetsAtTheirSizes) {
         {172, {750, 460}}, {173, {750, 460}}, {150, {750, 460}}, {152, {750, 460}},
         {157, {27, 31}},   {174, {461, 258}}, {175, {64, 24}},   {176, {64, 24}}, {128, {64, 64}},
         {194, {10, 10}},
+        // The network icon view: line pieces, arrows, junctions, chart grid,
+        // row markers, Info button, empty slot, row and selection panels.
+        {179, {40, 16}},   {180, {16, 32}},   {181, {32, 16}},   {182, {32, 16}}, {187, {16, 16}},
+        {188, {16, 16}},   {189, {16, 16}},   {190, {16, 16}},   {191, {214, 143}}, {205, {14, 14}},
+        {212, {14, 14}},   {214, {32, 16}},   {215, {32, 16}},   {223, {40, 16}}, {224, {40, 16}},
+        {227, {64, 44}},   {232, {116, 30}},  {235, {116, 56}},
     };
     for (const bool russian : {false, true}) {
         if (russian) {
@@ -61,7 +67,11 @@ TEST(Resources, PicturesInBothSetsAtTheirSizes) {
         }
     }
     // The menu pictures carry translated labels, so they differ.
-    EXPECT_NE(QImage(Resources::OwnRoot() + "/images/150.png"), QImage(Resources::RussianRoot() + "/images/150.png"));
+    for (const char* translated : {"150", "224", "223"}) {
+        SCOPED_TRACE(translated);
+        EXPECT_NE(QImage(QStringLiteral("%1/images/%2.png").arg(Resources::OwnRoot(), translated)),
+                  QImage(QStringLiteral("%1/images/%2.png").arg(Resources::RussianRoot(), translated)));
+    }
     Resources::Instance().UseOwn();
 }
 

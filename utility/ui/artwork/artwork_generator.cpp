@@ -1,11 +1,16 @@
 // Draws the utility's pictures at build time: the four backgrounds of the
 // main window (one per menu state, the current choice marked), the About
-// button's picture, the About box's background, its close button and the
-// application icon. One look for all: the menu's dark blue, a light body and
-// an amber mark for what is chosen.
+// button's picture, the About box's background, its close button, the
+// application icon, the pieces of the network icon view (adapters, selector,
+// arrows, Info button, the bus line) and the rate chart's grid. One look for
+// all: the menu's dark blue, a light body and an amber mark for what is
+// chosen.
 //
 // Usage: tesso_artwork OUTPUT_FOLDER en|ru
-// Writes <id>.png for every picture; the labels are in the given language.
+//        tesso_artwork OUTPUT_FOLDER image
+// The first writes <id>.png for every picture, the labels in the given
+// language; the second the icon view's eight adapter pictures as 24-bit
+// BMP files, which hold no text.
 #include <QDir>
 #include <QFont>
 #include <QFontMetrics>
@@ -19,6 +24,7 @@
 #include <cstdio>
 
 #include "dialog_templates.h"
+#include "resources.h"
 
 namespace {
 
@@ -30,13 +36,25 @@ const QColor kMark(246, 170, 40);
 const QColor kBody(236, 239, 246);
 const QColor kText(28, 32, 70);
 
+// Rate classes of the icon view, and grey for no adapter.
+const QColor kRateGreen(52, 168, 83);
+const QColor kRateYellow(240, 186, 30);
+const QColor kRateRed(214, 58, 48);
+const QColor kNoRate(150, 154, 170);
+// The bus line and the adapters' outlines.
+const QColor kLine(kAboutFaceRed, kAboutFaceGreen, kAboutFaceBlue);
+const QColor kPanel(222, 228, 244);
+const QColor kChartFace(18, 22, 64);
+const QColor kChartGrid(58, 68, 140);
+
 struct Labels {
-    QString network, configuration, advanced, icon, list, product;
+    QString network, configuration, advanced, icon, list, product, info;
 };
 
-const Labels kEnglish{"Network", "Configuration", "Advanced", "Icon", "List", "Series Configuration"};
+const Labels kEnglish{"Network", "Configuration", "Advanced", "Icon", "List", "Series Configuration", "Info"};
 const Labels kRussian{QString::fromUtf8("Сеть"),   QString::fromUtf8("Настройка"), QString::fromUtf8("Дополнительно"),
-                      QString::fromUtf8("Значки"), QString::fromUtf8("Список"),    QString::fromUtf8("Настройка серии")};
+                      QString::fromUtf8("Значки"), QString::fromUtf8("Список"),    QString::fromUtf8("Настройка серии"),
+                      QString::fromUtf8("Инфо")};
 
 enum class Menu { Network, Configuration, Advanced };
 enum class View { None, Icon, List };
@@ -287,9 +305,166 @@ QImage ApplicationIcon(int size) {
     return image;
 }
 
-bool Save(const QImage& image, const QString& folder, const QString& name) {
-    const QString path = folder + "/" + name + ".png";
-    if (image.save(path, "PNG"))
+
+// ---- The network icon view --------------------------------------------
+
+QImage WhiteImage(int id) {
+    for (const ViewPicture& picture : kViewPictures) {
+        if (picture.id == id) {
+            QImage image(picture.width, picture.height, QImage::Format_RGB888);
+            image.fill(Qt::white);
+            return image;
+        }
+    }
+    return {};
+}
+
+// An adapter seen from the front: a plug-in box in the rate's colour with
+// its three lamps, on the view's white, framed when it is the selected one.
+QImage AdapterImage(const QColor& rate, bool selected) {
+    QImage image(kAdapterImageWidthPx, kAdapterImageHeightPx, QImage::Format_RGB888);
+    image.fill(selected ? kPanel : QColor(Qt::white));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF all(0, 0, kAdapterImageWidthPx, kAdapterImageHeightPx);
+    if (selected) {
+        painter.setPen(QPen(kMark, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(all.adjusted(1, 1, -1, -1), 5, 5);
+    }
+    const QRectF box(all.center().x() - 16, 6, 32, 32);
+    QLinearGradient face(box.topLeft(), box.bottomLeft());
+    face.setColorAt(0, rate.lighter(130));
+    face.setColorAt(1, rate);
+    painter.setPen(QPen(kLine, 1.5));
+    painter.setBrush(face);
+    painter.drawRoundedRect(box, 5, 5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    for (int lamp = 0; lamp < 3; ++lamp)
+        painter.drawEllipse(QPointF(box.left() + 9 + lamp * 7, box.bottom() - 7), 2, 2);
+    DrawProductMark(painter, box.adjusted(6, 2, -6, -10), Qt::white);
+    return image;
+}
+
+// A remote slot without an adapter: the outline only.
+QImage EmptyRemote() {
+    QImage image = WhiteImage(kEmptyRemotePicture);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(image.width() / 2.0 - 16, 6, 32, 32);
+    painter.setPen(QPen(kNoRate, 1.5, Qt::DashLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(box, 5, 5);
+    return image;
+}
+
+// The face of the view's small buttons: the menu's blue, amber under the
+// pointer.
+QImage ButtonFace(int id, bool hot) {
+    QImage image = WhiteImage(id);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(hot ? kMark : kMenuBlue);
+    painter.drawRoundedRect(QRectF(image.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    return image;
+}
+
+// An arrow of the selector, pointing up or down.
+QImage Arrow(int id, bool up, bool hot) {
+    QImage image = ButtonFace(id, hot);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const qreal middle = image.width() / 2.0;
+    const qreal tip = up ? 3.5 : image.height() - 3.5;
+    const qreal base = up ? image.height() - 4.5 : 4.5;
+    painter.setBrush(hot ? kText : QColor(Qt::white));
+    painter.drawPolygon(QPolygonF({QPointF(middle, tip), QPointF(middle - 7, base), QPointF(middle + 7, base)}));
+    return image;
+}
+
+// The marker at the left of a selector row: a ring, filled amber when the
+// pointer is over the row.
+QImage RowMarker(int id, bool hot) {
+    QImage image = WhiteImage(id);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(kMenuBlue, 2));
+    painter.setBrush(hot ? kMark : QColor(Qt::white));
+    painter.drawEllipse(QRectF(image.rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+    return image;
+}
+
+// The Info button of the selected adapter, its word in the language.
+QImage InfoButton(int id, const QString& word, bool hot) {
+    QImage image = ButtonFace(id, hot);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(hot ? kText : QColor(Qt::white));
+    int pixelSize = 10;
+    while (pixelSize > 7 && QFontMetrics(LabelFont(pixelSize, true)).horizontalAdvance(word) > image.width() - 4)
+        --pixelSize;
+    painter.setFont(LabelFont(pixelSize, true));
+    painter.drawText(image.rect(), Qt::AlignCenter, word);
+    return image;
+}
+
+// A selector row's band, and the selected adapter's panel.
+QImage Band(int id, const QColor& top, const QColor& bottom, bool framed) {
+    QImage image = WhiteImage(id);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient face(0, 0, 0, image.height());
+    face.setColorAt(0, top);
+    face.setColorAt(1, bottom);
+    painter.setPen(framed ? QPen(kMark, 2) : QPen(QColor(200, 206, 228), 1));
+    painter.setBrush(face);
+    painter.drawRoundedRect(QRectF(image.rect()).adjusted(1, 1, -1, -1), 5, 5);
+    return image;
+}
+
+// The bus line's pieces: a line through the middle of the picture towards
+// each side named.
+struct Sides {
+    bool left, right, up, down;
+};
+
+QImage LinePiece(int id, Sides sides) {
+    QImage image = WhiteImage(id);
+    QPainter painter(&image);
+    const int thickness = 4;
+    const int middleX = (image.width() - thickness) / 2;
+    const int middleY = (image.height() - thickness) / 2;
+    if (sides.left)
+        painter.fillRect(QRect(0, middleY, middleX + thickness, thickness), kLine);
+    if (sides.right)
+        painter.fillRect(QRect(middleX, middleY, image.width() - middleX, thickness), kLine);
+    if (sides.up)
+        painter.fillRect(QRect(middleX, 0, thickness, middleY + thickness), kLine);
+    if (sides.down)
+        painter.fillRect(QRect(middleX, middleY, thickness, image.height() - middleY), kLine);
+    return image;
+}
+
+// The rate chart's face: dark, with a line at every quarter of the full
+// scale (140 pixels from the bottom line up) and one every 20 pixels across.
+QImage ChartGrid() {
+    QImage image = WhiteImage(kChartGridPicture);
+    image.fill(kChartFace);
+    QPainter painter(&image);
+    painter.setPen(QPen(kChartGrid, 1));
+    for (int quarter = 0; quarter <= 4; ++quarter)
+        painter.drawLine(0, 140 - quarter * 35, image.width() - 1, 140 - quarter * 35);
+    for (int x = 0; x < image.width(); x += 20)
+        painter.drawLine(x, 0, x, 140);
+    return image;
+}
+
+bool Save(const QImage& image, const QString& folder, const QString& name, const char* format = "PNG") {
+    const QString path = format == QByteArrayView("BMP") ? folder + "/" + name : folder + "/" + name + ".png";
+    if (image.save(path, format))
         return true;
     std::fprintf(stderr, "tesso_artwork: cannot write %s\n", qPrintable(path));
     return false;
@@ -299,16 +474,27 @@ bool Save(const QImage& image, const QString& folder, const QString& name) {
 
 int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
-    if (argc != 3 || (QString(argv[2]) != "en" && QString(argv[2]) != "ru")) {
-        std::fprintf(stderr, "usage: tesso_artwork OUTPUT_FOLDER en|ru\n");
+    const QString set = argc == 3 ? QString(argv[2]) : QString();
+    if (set != "en" && set != "ru" && set != "image") {
+        std::fprintf(stderr, "usage: tesso_artwork OUTPUT_FOLDER en|ru|image\n");
         return 2;
     }
     const QString folder = argv[1];
-    const Labels& labels = QString(argv[2]) == "ru" ? kRussian : kEnglish;
     if (!QDir().mkpath(folder)) {
         std::fprintf(stderr, "tesso_artwork: cannot create %s\n", argv[1]);
         return 1;
     }
+    if (set == "image") {
+        const bool written = Save(AdapterImage(kRateGreen, false), folder, kRemoteGreenImage, "BMP") &&
+                             Save(AdapterImage(kRateYellow, false), folder, kRemoteYellowImage, "BMP") &&
+                             Save(AdapterImage(kRateRed, false), folder, kRemoteRedImage, "BMP") &&
+                             Save(AdapterImage(kNoRate, true), folder, kSelectedGreyImage, "BMP") &&
+                             Save(AdapterImage(kRateGreen, true), folder, kSelectedGreenImage, "BMP") &&
+                             Save(AdapterImage(kRateYellow, true), folder, kSelectedYellowImage, "BMP") &&
+                             Save(AdapterImage(kRateRed, true), folder, kSelectedRedImage, "BMP");
+        return written ? 0 : 1;
+    }
+    const Labels& labels = set == "ru" ? kRussian : kEnglish;
     bool written = Save(Background(labels, Menu::Network, View::Icon), folder, "172") &&
                    Save(Background(labels, Menu::Network, View::List), folder, "173") &&
                    Save(Background(labels, Menu::Configuration, View::None), folder, "150") &&
@@ -316,6 +502,23 @@ int main(int argc, char** argv) {
                    Save(AboutButtonPicture(), folder, "157") && Save(AboutBackground(), folder, "174") &&
                    Save(CloseButtonPicture(false), folder, "175") && Save(CloseButtonPicture(true), folder, "176") &&
                    Save(Bullet(), folder, "194") &&
-                   Save(ApplicationIcon(64), folder, "128") && Save(ApplicationIcon(256), folder, "icon-256");
+                   Save(ApplicationIcon(64), folder, "128") && Save(ApplicationIcon(256), folder, "icon-256") &&
+                   Save(LinePiece(kHorizontalLinePicture, {true, true, false, false}), folder, "179") &&
+                   Save(LinePiece(kVerticalLinePicture, {false, false, true, true}), folder, "180") &&
+                   Save(Arrow(kUpArrowPicture, true, false), folder, "181") &&
+                   Save(Arrow(kDownArrowPicture, false, false), folder, "182") &&
+                   Save(LinePiece(kCrossJunctionPicture, {true, true, true, true}), folder, "187") &&
+                   Save(LinePiece(kEndBothJunctionPicture, {true, false, true, true}), folder, "188") &&
+                   Save(LinePiece(kEndUpperJunctionPicture, {true, false, true, false}), folder, "189") &&
+                   Save(LinePiece(kTeeJunctionPicture, {true, true, true, false}), folder, "190") &&
+                   Save(ChartGrid(), folder, "191") && Save(RowMarker(kRowMarkerPicture, false), folder, "205") &&
+                   Save(RowMarker(kRowMarkerHotPicture, true), folder, "212") &&
+                   Save(Arrow(kDownArrowHotPicture, false, true), folder, "214") &&
+                   Save(Arrow(kUpArrowHotPicture, true, true), folder, "215") &&
+                   Save(InfoButton(kInfoButtonHotPicture, labels.info, true), folder, "223") &&
+                   Save(InfoButton(kInfoButtonPicture, labels.info, false), folder, "224") &&
+                   Save(EmptyRemote(), folder, "227") &&
+                   Save(Band(kSelectorRowBackground, Qt::white, kBody, false), folder, "232") &&
+                   Save(Band(kSelectedAdapterBackground, kPanel, kBody, true), folder, "235");
     return written ? 0 : 1;
 }
