@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "page_host.h"
+
 namespace tesso {
 
 // Full scale in Mbit/s of a chip identifier, compared as a whole text: 1200
@@ -28,11 +30,7 @@ inline constexpr int kSampleStepPixels = 10;
 // clips it.
 int ChartY(int value, int fullScale);
 
-struct TChartPoint {
-    int x = 0;
-    int y = 0;
-    bool operator==(const TChartPoint&) const = default;
-};
+using TChartPoint = IPageHost::ChartPoint;
 
 // The transmit and receive histories of one pane. A tick stores a sample
 // (Store), draws (Points) and then advances (Advance): samples go to index
