@@ -116,6 +116,12 @@ public:
     };
     virtual void DrawChart(int /*controlId*/, int /*backgroundId*/, unsigned /*colour*/, int /*widthPixels*/,
                            const std::vector<ChartPoint>& /*points*/) {}
+    // The title of the dialog the page is.
+    virtual void SetDialogTitle(const std::string& /*title*/) {}
+    // True while a device operation the host started for another handler is
+    // still running; a timer tick that falls then is skipped, so that no two
+    // operations reach the adapters at once.
+    virtual bool IsOperationRunning() { return false; }
     // Opens the information dialog of template templateId (140: the selected
     // adapter, 141: remote slot slot) modally; returns once it is closed.
     virtual void RunInformationDialog(int /*templateId*/, int /*slot*/) {}

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "globle_variable.h"
-#include "page_test_support.h"
+#include "network_view_test_support.h"
 
 // The list view on the simulated flat (default scenario: the desk's KRLN321
 // local, four KRLN remotes), through a recording host.
@@ -21,22 +21,7 @@ using Page = CPageNetworkListUI;
 constexpr const char* kDesk = "00:1F:84:10:00:01";
 constexpr const char* kLivingRoom = "00:1F:84:10:00:02";
 
-// The recording host with the strings only the network views load.
-class TViewHost : public pagetest::TRecordingHost {
-public:
-    std::string LoadString(int stringId) override {
-        switch (stringId) {
-        case 261:
-            return "Central coordinator MAC";
-        case 265:
-            return "Transmit Rate(Mbps)";
-        case 266:
-            return "Receive Rate(Mbps)";
-        default:
-            return TRecordingHost::LoadString(stringId);
-        }
-    }
-};
+using TViewHost = viewtest::TViewHost;
 
 class NetworkListViewTest : public ::testing::Test {
 protected:
