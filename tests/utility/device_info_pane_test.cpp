@@ -53,6 +53,9 @@ protected:
     void TearDown() override {
         DeleteList(m_Devices);
         DeleteList(m_Rates);
+        // The list the last save read from the device file.
+        DeleteList(CGlobleVariable::pPreviousDevice);
+        CGlobleVariable::pPreviousDevice = nullptr;
         CGlobleVariable::pDevice = nullptr;
         CGlobleVariable::pDeviceAvgrate = nullptr;
     }
@@ -201,8 +204,6 @@ TEST_F(DeviceInfoPaneTest, SaveKeepsWhatTheDeviceFileHeld) {
     pane.OnBnClickedButtonSaveNameR();
     EXPECT_NE(FileText().find("Attic\n00:1F:84:10:00:09"), std::string::npos) << FileText();
     EXPECT_NE(FileText().find(std::string("Garage\n") + kGarage), std::string::npos) << FileText();
-    DeleteList(CGlobleVariable::pPreviousDevice);
-    CGlobleVariable::pPreviousDevice = nullptr;
 }
 
 TEST_F(DeviceInfoPaneTest, EscapeAndAMissingRecordCloseWithoutSaving) {
