@@ -80,4 +80,49 @@ public:
 
     // Dialogs: closes the modal dialog the page is (the About box).
     virtual void CloseDialog() = 0;
+
+    // The network views and the information panes. Each has an empty default,
+    // so a host that shows none of these pages need not provide it.
+
+    // Shows or hides any control.
+    virtual void ShowControl(int /*controlId*/, bool /*isVisible*/) {}
+    // A picture control (or the image of a button): a bitmap of the program's
+    // resources by its id, or an image file of the installation's "image"
+    // folder by its name ("remote_bg_green.bmp"). A junction piece shows its
+    // bitmap centred.
+    virtual void SetPicture(int /*controlId*/, int /*bitmapId*/) {}
+    virtual void SetPictureFile(int /*controlId*/, const std::string& /*fileName*/) {}
+    // The images of a button: normal, and when the pointer is over it or it
+    // is disabled.
+    virtual void SetButtonImages(int /*controlId*/, int /*normalBitmapId*/, int /*hoverBitmapId*/) {}
+    // The rich tooltip of a control, in the tips' markup (see rich_tooltip.h);
+    // an empty text removes it.
+    virtual void SetToolTip(int /*controlId*/, const std::string& /*markup*/) {}
+    // Redraws the whole page, or erases and redraws one area of it (page
+    // pixels, right and bottom exclusive).
+    virtual void RedrawPage() {}
+    virtual void RedrawArea(int /*left*/, int /*top*/, int /*right*/, int /*bottom*/) {}
+    // Timers of a dialog: timerId fires every intervalMs until stopped, each
+    // time calling the dialog's OnTimer(timerId) on the window's thread.
+    virtual void StartTimer(int /*timerId*/, int /*intervalMs*/) {}
+    virtual void StopTimer(int /*timerId*/) {}
+    // A chart picture: a copy of the bitmap backgroundId with a solid line of
+    // widthPixels in colour (0xRRGGBB) through the points (pixels of the
+    // bitmap, clipped to it), drawn at the picture's top-left corner.
+    struct ChartPoint {
+        int x;
+        int y;
+        bool operator==(const ChartPoint&) const = default;
+    };
+    virtual void DrawChart(int /*controlId*/, int /*backgroundId*/, unsigned /*colour*/, int /*widthPixels*/,
+                           const std::vector<ChartPoint>& /*points*/) {}
+    // The title of the dialog the page is.
+    virtual void SetDialogTitle(const std::string& /*title*/) {}
+    // True while a device operation the host started for another handler is
+    // still running; a timer tick that falls then is skipped, so that no two
+    // operations reach the adapters at once.
+    virtual bool IsOperationRunning() { return false; }
+    // Opens the information dialog of template templateId (140: the selected
+    // adapter, 141: remote slot slot) modally; returns once it is closed.
+    virtual void RunInformationDialog(int /*templateId*/, int /*slot*/) {}
 };
