@@ -39,16 +39,6 @@ std::string DakFieldText(std::string_view text) {
     return kept;
 }
 
-// The adapter name shown in the boxes: the description with its first and
-// next-to-last characters blanked (those that exist).
-std::string AdapterName(std::string description) {
-    if (!description.empty())
-        description[0] = ' ';
-    if (description.size() >= 2)
-        description[description.size() - 2] = ' ';
-    return description;
-}
-
 // The four groups of a stored password of the full 19-character form, each
 // at most a field long; missing groups are empty.
 std::array<std::string, 4> DakGroups(std::string_view dak) {
@@ -94,18 +84,6 @@ std::string LocalMac() {
     }
     return {};
 }
-
-// A busy cursor for the life of the object.
-class TBusyCursor {
-public:
-    explicit TBusyCursor(IPageHost& host) : m_Host(host) { m_Host.ShowBusyCursor(true); }
-    ~TBusyCursor() { m_Host.ShowBusyCursor(false); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-
-private:
-    IPageHost& m_Host;
-};
 
 }  // namespace
 

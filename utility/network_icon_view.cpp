@@ -30,16 +30,6 @@ constexpr TRowArea kRows[] = {
 };
 constexpr TRowArea kSelectorArea{10, 50, 126, 220, 0};
 
-// The adapter name shown in the box: the description with its first and
-// next-to-last characters blanked (those that exist).
-std::string AdapterName(std::string description) {
-    if (!description.empty())
-        description[0] = ' ';
-    if (description.size() >= 2)
-        description[description.size() - 2] = ' ';
-    return description;
-}
-
 // The display name of the adapter of an ItemMAC entry; empty for none.
 std::string NameOfItem(IPageHost& host, int position) {
     const std::string mac = ItemMacAt(position);

@@ -8,6 +8,7 @@
 
 #include "device_records.h"
 #include "page_host.h"
+#include "page_support.h"
 
 namespace tesso {
 
@@ -41,17 +42,5 @@ struct TDeviceListDeleter {
     void operator()(TESSO_DEVICE* list) const { DeleteList(list); }
 };
 using TDeviceListHandle = std::unique_ptr<TESSO_DEVICE, TDeviceListDeleter>;
-
-// A busy cursor for the life of the object.
-class TBusyCursor {
-public:
-    explicit TBusyCursor(IPageHost& host) : m_Host(host) { m_Host.ShowBusyCursor(true); }
-    ~TBusyCursor() { m_Host.ShowBusyCursor(false); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-
-private:
-    IPageHost& m_Host;
-};
 
 }  // namespace tesso

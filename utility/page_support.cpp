@@ -66,4 +66,12 @@ void ScanDevices(TReplacedLists& replaced) {
     replaced.Replace(CGlobleVariable::pDevice, CGlobleVariable::getDevicePtr());
 }
 
+std::string AdapterName(std::string description) {
+    if (!description.empty())
+        description[0] = ' ';
+    if (description.size() >= 2)
+        description[description.size() - 2] = ' ';
+    return description;
+}
+
 }  // namespace tesso

@@ -119,6 +119,22 @@ private:
     std::vector<TESSO_DEVICE*> m_Lists;
 };
 
+// A busy cursor for the life of the object.
+class TBusyCursor {
+public:
+    explicit TBusyCursor(IPageHost& host) : m_Host(host) { m_Host.ShowBusyCursor(true); }
+    ~TBusyCursor() { m_Host.ShowBusyCursor(false); }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+
+private:
+    IPageHost& m_Host;
+};
+
+// The adapter name shown in the pages' adapter boxes: the description with
+// its first and next-to-last characters blanked (those that exist).
+std::string AdapterName(std::string description);
+
 // The scan every page runs: CGlobleVariable::pDevice becomes the result of
 // CGlobleVariable::getDevicePtr.
 void ScanDevices(TReplacedLists& replaced);
