@@ -155,6 +155,13 @@ void BuildFromTemplate(QWidget* dialog, const DialogTemplate& dialogTemplate) {
             widget = bullet;
             break;
         }
+        case ControlKind::Picture: {
+            auto* picture = new QLabel(dialog);
+            picture->setAlignment(Qt::AlignCenter);
+            picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+            widget = picture;
+            break;
+        }
         case ControlKind::Dash:
             widget = new QLabel(QStringLiteral("-"), dialog);
             static_cast<QLabel*>(widget)->setAlignment(Qt::AlignCenter);
