@@ -39,6 +39,11 @@ IconViewPage::IconViewPage(OperationRunner& operations, QWidget* parent)
         ShowStretched(this, piece, kVerticalLinePicture);
     for (const int picture : View::kSlotPictures)
         m_Host.SetPicture(picture, kEmptyRemotePicture);
+    // Names sit over the pictures of the upper row, under those of the lower.
+    for (std::size_t slot = 0; slot < View::kSlotLabels.size(); ++slot) {
+        FindControl<QLabel>(this, View::kSlotLabels[slot])
+            ->setAlignment(Qt::AlignHCenter | (slot < View::kSlotLabels.size() / 2 ? Qt::AlignBottom : Qt::AlignTop));
+    }
     auto* selectedName = FindControl<QLabel>(this, View::kSelectedLabel);
     QPalette colours = selectedName->palette();
     colours.setColor(QPalette::WindowText, QColor::fromRgb(kSelectedNameColour));
