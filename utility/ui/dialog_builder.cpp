@@ -36,6 +36,11 @@ void ImageButton::SetPictures(const QPixmap& picture, const QPixmap& hotPicture)
     update();
 }
 
+void ImageButton::SetPicture(const QPixmap& picture) {
+    m_Picture = picture;
+    update();
+}
+
 void ImageButton::SetFaceColour(const QColor& colour) {
     m_Face = colour;
     update();

@@ -30,7 +30,12 @@ void ShowStretched(QWidget* page, int controlId, int bitmapId) {
 IconViewPage::IconViewPage(OperationRunner& operations, QWidget* parent)
     : TemplatePage(PageId::IconView, kIconViewTemplate, operations, parent), m_Logic(m_Host) {
     using View = CPageNetworkIconUI;
+    // The pointer's moves reach the page also over its controls: a control
+    // that tracks the pointer passes the moves it does not use on to the
+    // page, one that does not track drops them.
     setMouseTracking(true);
+    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        control->setMouseTracking(true);
     for (const int row : View::kRowBackgrounds)
         ShowStretched(this, row, kSelectorRowBackground);
     for (const int piece : View::kBusPieces)

@@ -350,10 +350,10 @@ void WidgetPageHost::ShowControl(int controlId, bool isVisible) {
 namespace {
 
 // A picture control is a label showing a pixmap (centred), or an image
-// button.
+// button (whose picture under the pointer stays).
 void ShowPixmap(QWidget* page, int controlId, const QPixmap& picture) {
     if (auto* button = FindControl<ImageButton>(page, controlId)) {
-        button->SetPictures(picture);
+        button->SetPicture(picture);
     } else if (auto* label = FindControl<QLabel>(page, controlId)) {
         label->setAlignment(Qt::AlignCenter);
         label->setPixmap(picture);

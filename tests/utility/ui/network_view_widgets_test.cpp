@@ -3,9 +3,11 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QApplication>
 #include <QLabel>
 #include <QTableWidget>
 #include <QTextBlock>
+#include <QTest>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -87,6 +89,33 @@ TEST_F(IconViewWidgetTest, SlotTipIsRichTextWithTheRatesSwapped) {
     EXPECT_EQ(first.fontPointSize(), 10);
     EXPECT_TRUE(info->styleSheet().contains("#e7fbff")) << info->styleSheet().toStdString();
     EXPECT_TRUE(info->styleSheet().contains("#c0c0c0")) << info->styleSheet().toStdString();
+}
+
+// The pointer moving over the page: the marker of the selector row under
+// it shows the highlighted picture, the others the normal one, also when
+// the pointer is over a row's label; outside the rows none is highlighted.
+TEST_F(IconViewWidgetTest, PointerOverASelectorRowHighlightsItsMarker) {
+    const struct {
+        const char* name;
+        QPoint at;  // page pixels
+        int highlighted;  // marker id, 0 for none
+    } cases[] = {
+        {"row 2, over its label", {40, 160}, Icon::kNextMarker},
+        {"row 3", {120, 200}, Icon::kNextButOneMarker},
+        {"between the rows and the bus line", {200, 20}, 0},
+        {"row 1", {20, 60}, Icon::kPreviousMarker},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        QTest::mouseMove(&Page(), row.at);
+        QApplication::processEvents();
+        for (const int marker : {Icon::kPreviousMarker, Icon::kNextMarker, Icon::kNextButOneMarker}) {
+            const int expected = marker == row.highlighted ? 212 : 205;
+            EXPECT_EQ(Control<tesso::ui::ImageButton>(marker)->Picture().toImage(),
+                      tesso::ui::Resources::Instance().Picture(expected).toImage())
+                << marker;
+        }
+    }
 }
 
 class ListViewWidgetTest : public tesso::ui::test::OpenPageTest {
