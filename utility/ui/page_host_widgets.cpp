@@ -434,6 +434,13 @@ void WidgetPageHost::StopTimer(int timerId) {
     });
 }
 
+void WidgetPageHost::SetDialogTitle(const std::string& title) {
+    OnPageThread([this, &title] {
+        if (m_Page != nullptr)
+            m_Page->window()->setWindowTitle(FromUtf8(title));
+    });
+}
+
 bool WidgetPageHost::IsOperationRunning() {
     return OnPageThread([this] { return m_Operations != nullptr && m_Operations->IsBusy(); });
 }

@@ -73,6 +73,7 @@ public:
     void StartTimer(int timerId, int intervalMs) override;
     void StopTimer(int timerId) override;
     bool IsOperationRunning() override;
+    void SetDialogTitle(const std::string& title) override;
 
     // Who is called on each tick of a timer (the page's OnTimer).
     void SetTimerHandler(std::function<void(int timerId)> handler) { m_TimerHandler = std::move(handler); }

@@ -68,8 +68,9 @@ TEST_F(PageHostWidgetsTest, OperationRunningFollowsTheRunner) {
 
 // Tips: markup text that opens no tag is shown as written, never as rich
 // text of its own; an empty tip removes tip and colours. Picture files are
-// plain names of the image folder: a path reads nothing.
-TEST_F(PageHostWidgetsTest, TipsShowTextAsWrittenAndPicturesStayInTheImageFolder) {
+// plain names of the image folder: a path reads nothing. The title is
+// UTF-8.
+TEST_F(PageHostWidgetsTest, TipsPictureFilesAndTitleAreSafe) {
     m_Host.SetToolTip(2, "<font color=blue>a<b>&amp;<img src=x></font>");
     auto* button = tesso::ui::FindControl<QAbstractButton>(&m_Page, 2);
     QTextDocument tip;
@@ -86,6 +87,8 @@ TEST_F(PageHostWidgetsTest, TipsShowTextAsWrittenAndPicturesStayInTheImageFolder
         m_Host.SetPictureFile(1, name);
         EXPECT_TRUE(picture->pixmap().isNull());
     }
+    m_Host.SetDialogTitle("Device Information \xD0\x98");
+    EXPECT_EQ(m_Page.windowTitle(), QString::fromUtf8("Device Information \xD0\x98"));
     m_Host.RedrawArea(10, 10, 10, 5);  // empty: nothing to redraw
     m_Host.ShowControl(99, true);      // no such control
 }
