@@ -36,6 +36,11 @@ void ImageButton::SetPictures(const QPixmap& picture, const QPixmap& hotPicture)
     update();
 }
 
+void ImageButton::SetPicture(const QPixmap& picture) {
+    m_Picture = picture;
+    update();
+}
+
 void ImageButton::SetFaceColour(const QColor& colour) {
     m_Face = colour;
     update();
@@ -153,6 +158,13 @@ void BuildFromTemplate(QWidget* dialog, const DialogTemplate& dialogTemplate) {
             bullet->setPixmap(Resources::Instance().Picture(kBulletPicture));
             bullet->setAlignment(Qt::AlignCenter);
             widget = bullet;
+            break;
+        }
+        case ControlKind::Picture: {
+            auto* picture = new QLabel(dialog);
+            picture->setAlignment(Qt::AlignCenter);
+            picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+            widget = picture;
             break;
         }
         case ControlKind::Dash:

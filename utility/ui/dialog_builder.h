@@ -31,6 +31,9 @@ public:
     // picture: shown normally; hotPicture (optional): with the pointer over
     // the button and when it is disabled.
     void SetPictures(const QPixmap& picture, const QPixmap& hotPicture = {});
+    // Only the normal picture; the hot one stays.
+    void SetPicture(const QPixmap& picture);
+    const QPixmap& Picture() const { return m_Picture; }
     void SetFaceColour(const QColor& colour);
     // No picture and no face: the background shows through.
     void MakeTransparent();

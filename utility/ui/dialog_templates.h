@@ -20,6 +20,7 @@ enum class ControlKind {
     ReportList,   // rows and columns, grid lines, one whole row selected
     Bullet,       // the bullet picture (194)
     Dash,         // a "-" between two fields; no id of its own
+    Picture,      // a bitmap, centred; the mouse goes through it to the page
 };
 
 // The id of controls that are never looked up (the framework's "static").
@@ -146,6 +147,88 @@ inline constexpr ControlTemplate kAdvancedControls[] = {
     {1026, ControlKind::PushButton, 225, 111, 46, 14, 262, nullptr},
 };
 inline constexpr DialogTemplate kAdvancedTemplate{133, kPageWidthUnits, kPageHeightUnits, 0, kAdvancedControls};
+
+// The icon view: the adapter box and Refresh at the top; at the left the
+// selector, a column of the previous adapter's row, the selected adapter,
+// the next two adapters' rows, between the up and down arrows (the rows
+// cover the page pixels the view's hover test uses); at the right the bus
+// line with up to four remote slots above it and four below, each a name
+// over its picture (under it below the line) and Info on its line piece.
+inline constexpr ControlTemplate kIconViewControls[] = {
+    {1138, ControlKind::DropDownList, 5, 2, 150, 13, 0, "Ethernet adapter"},
+    {1026, ControlKind::PushButton, 232, 1, 39, 14, 262, nullptr},
+    {1101, ControlKind::ImageButton, 26, 19, 16, 8, 0, "Up"},
+    {1088, ControlKind::Picture, 5, 28, 58, 15, 0, "Previous adapter row"},
+    {1130, ControlKind::Label, 7, 30, 45, 11, 0, "Previous adapter"},
+    {1133, ControlKind::ImageButton, 54, 31, 7, 7, 0, "Previous adapter marker"},
+    {1100, ControlKind::Picture, 6, 43, 32, 22, 0, "Selected adapter picture"},
+    {1039, ControlKind::ImageButton, 41, 50, 20, 8, 0, "Selected adapter information"},
+    {1129, ControlKind::Label, 5, 64, 58, 7, 0, "Selected adapter"},
+    {1089, ControlKind::Picture, 5, 71, 58, 20, 0, "Next adapter row"},
+    {1131, ControlKind::Label, 7, 75, 45, 11, 0, "Next adapter"},
+    {1134, ControlKind::ImageButton, 54, 77, 7, 7, 0, "Next adapter marker"},
+    {1090, ControlKind::Picture, 5, 92, 58, 16, 0, "Next but one adapter row"},
+    {1132, ControlKind::Label, 7, 94, 45, 11, 0, "Next but one adapter"},
+    {1135, ControlKind::ImageButton, 54, 96, 7, 7, 0, "Next but one adapter marker"},
+    {1102, ControlKind::ImageButton, 26, 109, 16, 8, 0, "Down"},
+    {1081, ControlKind::Picture, 65, 70, 25, 8, 0, "Bus line 1"},
+    {1082, ControlKind::Picture, 98, 70, 22, 8, 0, "Bus line 2"},
+    {1083, ControlKind::Picture, 120, 70, 22, 8, 0, "Bus line 3"},
+    {1084, ControlKind::Picture, 150, 70, 22, 8, 0, "Bus line 4"},
+    {1085, ControlKind::Picture, 172, 70, 22, 8, 0, "Bus line 5"},
+    {1086, ControlKind::Picture, 202, 70, 22, 8, 0, "Bus line 6"},
+    {1087, ControlKind::Picture, 224, 70, 22, 8, 0, "Bus line 7"},
+    {1104, ControlKind::Picture, 90, 70, 8, 8, 0, "Bus junction 1"},
+    {1105, ControlKind::Picture, 142, 70, 8, 8, 0, "Bus junction 2"},
+    {1106, ControlKind::Picture, 194, 70, 8, 8, 0, "Bus junction 3"},
+    {1107, ControlKind::Picture, 246, 70, 8, 8, 0, "Bus junction 4"},
+    {1121, ControlKind::Label, 72, 16, 44, 14, 0, "Remote adapter 1 name"},
+    {1070, ControlKind::Picture, 78, 30, 32, 22, 0, "Remote adapter 1"},
+    {1092, ControlKind::Picture, 90, 52, 8, 18, 0, "Remote line 1"},
+    {1038, ControlKind::PushButton, 74, 56, 40, 9, 290, nullptr},
+    {1122, ControlKind::Label, 124, 16, 44, 14, 0, "Remote adapter 2 name"},
+    {1072, ControlKind::Picture, 130, 30, 32, 22, 0, "Remote adapter 2"},
+    {1093, ControlKind::Picture, 142, 52, 8, 18, 0, "Remote line 2"},
+    {1031, ControlKind::PushButton, 126, 56, 40, 9, 290, nullptr},
+    {1123, ControlKind::Label, 176, 16, 44, 14, 0, "Remote adapter 3 name"},
+    {1073, ControlKind::Picture, 182, 30, 32, 22, 0, "Remote adapter 3"},
+    {1094, ControlKind::Picture, 194, 52, 8, 18, 0, "Remote line 3"},
+    {1032, ControlKind::PushButton, 178, 56, 40, 9, 290, nullptr},
+    {1124, ControlKind::Label, 228, 16, 44, 14, 0, "Remote adapter 4 name"},
+    {1075, ControlKind::Picture, 234, 30, 32, 22, 0, "Remote adapter 4"},
+    {1095, ControlKind::Picture, 246, 52, 8, 18, 0, "Remote line 4"},
+    {1033, ControlKind::PushButton, 230, 56, 40, 9, 290, nullptr},
+    {1125, ControlKind::Label, 72, 117, 44, 13, 0, "Remote adapter 5 name"},
+    {1077, ControlKind::Picture, 78, 95, 32, 22, 0, "Remote adapter 5"},
+    {1096, ControlKind::Picture, 90, 78, 8, 17, 0, "Remote line 5"},
+    {1034, ControlKind::PushButton, 74, 83, 40, 9, 290, nullptr},
+    {1126, ControlKind::Label, 124, 117, 44, 13, 0, "Remote adapter 6 name"},
+    {1078, ControlKind::Picture, 130, 95, 32, 22, 0, "Remote adapter 6"},
+    {1097, ControlKind::Picture, 142, 78, 8, 17, 0, "Remote line 6"},
+    {1035, ControlKind::PushButton, 126, 83, 40, 9, 290, nullptr},
+    {1127, ControlKind::Label, 176, 117, 44, 13, 0, "Remote adapter 7 name"},
+    {1079, ControlKind::Picture, 182, 95, 32, 22, 0, "Remote adapter 7"},
+    {1098, ControlKind::Picture, 194, 78, 8, 17, 0, "Remote line 7"},
+    {1036, ControlKind::PushButton, 178, 83, 40, 9, 290, nullptr},
+    {1128, ControlKind::Label, 228, 117, 44, 13, 0, "Remote adapter 8 name"},
+    {1080, ControlKind::Picture, 234, 95, 32, 22, 0, "Remote adapter 8"},
+    {1099, ControlKind::Picture, 246, 78, 8, 17, 0, "Remote line 8"},
+    {1037, ControlKind::PushButton, 230, 83, 40, 9, 290, nullptr},
+};
+inline constexpr DialogTemplate kIconViewTemplate{130, kPageWidthUnits, kPageHeightUnits, 0, kIconViewControls};
+
+// The list view: the Ethernet adapter and the central coordinator, the
+// device box and Refresh, the rates of every other adapter.
+inline constexpr ControlTemplate kListViewControls[] = {
+    {1034, ControlKind::Label, 5, 4, 80, 10, 260, nullptr},
+    {1103, ControlKind::Label, 88, 4, 183, 10, 0, "Ethernet adapter in use"},
+    {1035, ControlKind::Label, 5, 16, 80, 10, 261, nullptr},
+    {1104, ControlKind::Label, 88, 16, 183, 10, 0, "Central coordinator MAC"},
+    {1067, ControlKind::DropDownList, 5, 29, 150, 13, 0, "Device"},
+    {1026, ControlKind::PushButton, 232, 28, 39, 14, 262, nullptr},
+    {1063, ControlKind::ReportList, 5, 46, 266, 80, 0, "Rates"},
+};
+inline constexpr DialogTemplate kListViewTemplate{131, kPageWidthUnits, kPageHeightUnits, 0, kListViewControls};
 
 // Picture ids.
 inline constexpr int kApplicationIcon = 128;

@@ -9,13 +9,16 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <type_traits>
 
 #include "dialog_builder.h"
 #include "message_box.h"
+#include "operation_runner.h"
 #include "resources.h"
+#include "rich_tooltip.h"
 
 namespace tesso::ui {
 
@@ -46,7 +49,54 @@ QTableWidgetItem* NewCell(const std::string& text) {
     return cell;
 }
 
+QString CssColour(unsigned rgb) {
+    return QColor::fromRgb(rgb).name();
+}
+
+// A colour name of the markup as a colour of the rich text; an unknown name
+// leaves the tip's text colour.
+QString TextStyle(const tesso::TTipStyle& style) {
+    // The tips line figures up with runs of blanks ("Transmit:   612").
+    QString css = QStringLiteral("white-space:pre;");
+    if (!style.colour.empty() && QColor::isValidColorName(FromUtf8(style.colour)))
+        css += QStringLiteral("color:%1;").arg(QColor::fromString(FromUtf8(style.colour)).name());
+    if (style.pointSize > 0)
+        css += QStringLiteral("font-size:%1pt;").arg(style.pointSize);
+    if (style.isBold)
+        css += QStringLiteral("font-weight:bold;");
+    return css;
+}
+
 }  // namespace
+
+QString RichTipToHtml(const std::string& markup) {
+    QString html = QStringLiteral("<qt><div align=\"left\">");
+    for (const tesso::TTipPiece& piece : tesso::ParseRichTip(markup)) {
+        switch (piece.kind) {
+        case tesso::TTipPiece::Kind::kText:
+            html += QStringLiteral("<span style=\"%1\">%2</span>")
+                        .arg(TextStyle(piece.style), FromUtf8(piece.text).toHtmlEscaped());
+            break;
+        case tesso::TTipPiece::Kind::kLineBreak:
+            html += QStringLiteral("<br>");
+            break;
+        case tesso::TTipPiece::Kind::kRule: {
+            const QString colour = QColor::isValidColorName(FromUtf8(piece.style.colour))
+                                       ? QColor::fromString(FromUtf8(piece.style.colour)).name()
+                                       : CssColour(tesso::kTipBorder);
+            html += QStringLiteral("<hr style=\"background-color:%1;\">").arg(colour);
+            break;
+        }
+        }
+    }
+    return html + QStringLiteral("</div></qt>");
+}
+
+QString RichTipStyleSheet() {
+    return QStringLiteral("QToolTip { background-color: %1; color: black; border: %3px solid %2; }")
+        .arg(CssColour(tesso::kTipBackground), CssColour(tesso::kTipBorder))
+        .arg(tesso::kTipBorderPixels);
+}
 
 QFont PageButtonFont() {
     QFont font(QStringLiteral("Tahoma"));
@@ -288,6 +338,111 @@ void WidgetPageHost::CloseDialog() {
         if (auto* dialog = qobject_cast<QDialog*>(m_Page.data()))
             dialog->accept();
     });
+}
+
+void WidgetPageHost::ShowControl(int controlId, bool isVisible) {
+    OnPageThread([this, controlId, isVisible] {
+        if (QWidget* control = FindControl(m_Page, controlId))
+            control->setVisible(isVisible);
+    });
+}
+
+namespace {
+
+// A picture control is a label showing a pixmap (centred), or an image
+// button (whose picture under the pointer stays).
+void ShowPixmap(QWidget* page, int controlId, const QPixmap& picture) {
+    if (auto* button = FindControl<ImageButton>(page, controlId)) {
+        button->SetPicture(picture);
+    } else if (auto* label = FindControl<QLabel>(page, controlId)) {
+        label->setAlignment(Qt::AlignCenter);
+        label->setPixmap(picture);
+    }
+}
+
+}  // namespace
+
+void WidgetPageHost::SetPicture(int controlId, int bitmapId) {
+    OnPageThread([this, controlId, bitmapId] {
+        ShowPixmap(m_Page, controlId, Resources::Instance().Picture(bitmapId));
+    });
+}
+
+void WidgetPageHost::SetPictureFile(int controlId, const std::string& fileName) {
+    OnPageThread([this, controlId, &fileName] {
+        // Only a plain name of the image folder: a name with a folder part
+        // reads nothing.
+        const QString name = FromUtf8(fileName);
+        if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+            return;
+        ShowPixmap(m_Page, controlId, QPixmap(ImageFolder() + QLatin1Char('/') + name));
+    });
+}
+
+void WidgetPageHost::SetButtonImages(int controlId, int normalBitmapId, int hoverBitmapId) {
+    OnPageThread([this, controlId, normalBitmapId, hoverBitmapId] {
+        if (auto* button = FindControl<ImageButton>(m_Page, controlId))
+            button->SetPictures(Resources::Instance().Picture(normalBitmapId),
+                                Resources::Instance().Picture(hoverBitmapId));
+    });
+}
+
+void WidgetPageHost::SetToolTip(int controlId, const std::string& markup) {
+    OnPageThread([this, controlId, &markup] {
+        QWidget* control = FindControl(m_Page, controlId);
+        if (control == nullptr)
+            return;
+        control->setStyleSheet(markup.empty() ? QString() : RichTipStyleSheet());
+        control->setToolTip(markup.empty() ? QString() : RichTipToHtml(markup));
+    });
+}
+
+void WidgetPageHost::RedrawPage() {
+    OnPageThread([this] {
+        if (m_Page != nullptr)
+            m_Page->update();
+    });
+}
+
+void WidgetPageHost::RedrawArea(int left, int top, int right, int bottom) {
+    OnPageThread([this, left, top, right, bottom] {
+        if (m_Page != nullptr && right > left && bottom > top)
+            m_Page->update(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+    });
+}
+
+void WidgetPageHost::StartTimer(int timerId, int intervalMs) {
+    OnPageThread([this, timerId, intervalMs] {
+        if (m_Page == nullptr)
+            return;
+        QTimer*& timer = m_Timers[timerId];
+        if (timer == nullptr) {
+            timer = new QTimer(m_Page.data());
+            QObject::connect(timer, &QTimer::timeout, m_Page.data(), [this, timerId] {
+                if (m_TimerHandler)
+                    m_TimerHandler(timerId);
+            });
+        }
+        timer->start(std::max(intervalMs, 0));
+    });
+}
+
+void WidgetPageHost::StopTimer(int timerId) {
+    OnPageThread([this, timerId] {
+        if (const auto timer = m_Timers.find(timerId); timer != m_Timers.end())
+            timer->second->stop();
+    });
+}
+
+void WidgetPageHost::SetDialogTitle(const std::string& title) {
+    OnPageThread([this, &title] {
+        if (m_Page != nullptr)
+            m_Page->window()->setWindowTitle(FromUtf8(title));
+    });
+}
+
+bool WidgetPageHost::IsOperationRunning() {
+    return OnPageThread([this] { return m_Operations != nullptr && m_Operations->IsBusy(); });
 }
 
 }  // namespace tesso::ui

@@ -14,12 +14,18 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "page_host.h"
 
+class QTimer;
+
 namespace tesso::ui {
+
+class OperationRunner;
 
 class WidgetPageHost : public IPageHost {
 public:
@@ -57,13 +63,41 @@ public:
 
     void CloseDialog() override;
 
+    void ShowControl(int controlId, bool isVisible) override;
+    void SetPicture(int controlId, int bitmapId) override;
+    void SetPictureFile(int controlId, const std::string& fileName) override;
+    void SetButtonImages(int controlId, int normalBitmapId, int hoverBitmapId) override;
+    void SetToolTip(int controlId, const std::string& markup) override;
+    void RedrawPage() override;
+    void RedrawArea(int left, int top, int right, int bottom) override;
+    void StartTimer(int timerId, int intervalMs) override;
+    void StopTimer(int timerId) override;
+    bool IsOperationRunning() override;
+    void SetDialogTitle(const std::string& title) override;
+
+    // Who is called on each tick of a timer (the page's OnTimer).
+    void SetTimerHandler(std::function<void(int timerId)> handler) { m_TimerHandler = std::move(handler); }
+    // The runner whose busy state IsOperationRunning reports; none: false.
+    void SetOperationRunner(const OperationRunner* operations) { m_Operations = operations; }
+
 private:
     // Runs call on the page's thread and returns its result.
     template <typename Call>
     auto OnPageThread(Call call) -> decltype(call());
 
     QPointer<QWidget> m_Page;
+    std::function<void(int timerId)> m_TimerHandler;
+    const OperationRunner* m_Operations = nullptr;
+    std::map<int, QTimer*> m_Timers;  // children of the page
 };
+
+// A rich tooltip's markup as the Qt rich text a tooltip shows: the tip's
+// text pieces in their colour, size and weight, its line breaks and rules,
+// every text escaped.
+QString RichTipToHtml(const std::string& markup);
+// The style sheet that gives a control's tooltip the tips' background and
+// border.
+QString RichTipStyleSheet();
 
 // The bold "Tahoma" of height 13 pixels (weight 700) of the pages' buttons.
 QFont PageButtonFont();

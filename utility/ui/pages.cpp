@@ -10,6 +10,7 @@
 #include "configuration_page_widget.h"
 #include "dialog_builder.h"
 #include "globle_variable.h"
+#include "network_view_widgets.h"
 #include "operation_runner.h"
 
 #include <mutex>
@@ -61,6 +62,7 @@ TemplatePage::TemplatePage(PageId id, const DialogTemplate& pageTemplate, Operat
                            QWidget* parent)
     : Page(id, parent), m_Host(this), m_Operations(operations) {
     BuildFromTemplate(this, pageTemplate);
+    m_Host.SetOperationRunner(&operations);
 }
 
 void TemplatePage::keyPressEvent(QKeyEvent* event) {
@@ -118,7 +120,11 @@ void TemplatePage::OnClick(int buttonId, std::function<void()> handler) {
 }
 
 void TemplatePage::OnClickOnWorker(int buttonId, std::function<void()> handler) {
-    OnClick(buttonId, [this, handler = std::move(handler)] { m_Operations.Run(handler); });
+    OnClick(buttonId, [this, handler = std::move(handler)] { RunOnWorker(handler); });
+}
+
+void TemplatePage::RunOnWorker(std::function<void()> handler) {
+    m_Operations.Run(std::move(handler));
 }
 
 Page* CreatePage(PageId id, OperationRunner& operations, QWidget* parent) {
@@ -128,8 +134,9 @@ Page* CreatePage(PageId id, OperationRunner& operations, QWidget* parent) {
     case PageId::Advanced:
         return new AdvancedPage(operations, parent);
     case PageId::IconView:
+        return new IconViewPage(operations, parent);
     case PageId::ListView:
-        break;
+        return new ListViewPage(operations, parent);
     }
     return new Page(id, parent);
 }

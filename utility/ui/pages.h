@@ -3,13 +3,10 @@
 // thread (ShowWorkResult); the main window runs both, in that order, before
 // it shows the page.
 //
-// The configuration and advanced pages are built from their templates and
-// run their page logic (configuration_page_widget.h, advanced_page_widget.h).
-// Until the network views' own controls exist, each of them is an empty
-// white page with its template id whose work is the scan it makes: the
-// pages' opening and refresh all begin with one
-// (CGlobleVariable::getDevicePtr); filling the list view's device box works
-// on the current list only.
+// Each page is built from its template and runs its page logic
+// (network_view_widgets.h, configuration_page_widget.h,
+// advanced_page_widget.h). A bare Page is an empty white page whose work is
+// the scan it makes (CGlobleVariable::getDevicePtr).
 #pragma once
 
 #include <QWidget>
@@ -79,6 +76,8 @@ protected:
     // A click on the button buttonId runs handler, which reaches the
     // adapters, on the worker thread; the window ignores input meanwhile.
     void OnClickOnWorker(int buttonId, std::function<void()> handler);
+    // Runs handler, which reaches the adapters, on the worker thread.
+    void RunOnWorker(std::function<void()> handler);
 
     WidgetPageHost m_Host;
 

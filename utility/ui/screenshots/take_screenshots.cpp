@@ -3,7 +3,9 @@
 // it is given (scripts/screenshots starts it on the host side of plcsim),
 // with a device file of its own so the user's is never touched.
 //
-// Usage: tesso_screenshots OUTPUT_FOLDER en|ru
+// Usage: tesso_screenshots OUTPUT_FOLDER en|ru [ICON_VIEW_NAME]
+// With ICON_VIEW_NAME only the icon view is rendered, into that file (a
+// second network's picture).
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -51,8 +53,8 @@ bool Save(QWidget& widget, const QString& folder, const QString& name) {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    if (argc != 3 || (QString(argv[2]) != "en" && QString(argv[2]) != "ru")) {
-        std::fprintf(stderr, "usage: tesso_screenshots OUTPUT_FOLDER en|ru\n");
+    if ((argc != 3 && argc != 4) || (QString(argv[2]) != "en" && QString(argv[2]) != "ru")) {
+        std::fprintf(stderr, "usage: tesso_screenshots OUTPUT_FOLDER en|ru [ICON_VIEW_NAME]\n");
         return 2;
     }
     const QString folder = argv[1];
@@ -73,6 +75,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tesso_screenshots: the first scans did not end\n");
         return 1;
     }
+    if (argc == 4)
+        return Save(window, folder, argv[3]) ? 0 : 1;
     bool saved = Save(window, folder, "network-icon-view" + suffix);
     const struct {
         int button;
