@@ -23,6 +23,7 @@
 #include "support/temp_dir.h"
 #include "support/test_network.h"
 #include "tool_runner.h"
+#include "utility/tool_folder.h"
 
 // The device operations on a network of both chip families: plcsim answers
 // for the KRLN adapters, the simulated QCA tools of the build tree for the
@@ -103,24 +104,13 @@ public:
           m_ScratchFolder("XDG_RUNTIME_DIR", m_Scratch.Path()),
           m_Network(m_State),
           m_HostSide(m_Network.HostNamespace()) {
-        m_Saved = tesso::DefaultToolRunner().Configuration();
-        const tesso::ToolRunner builtTools;
-        for (const char* tool : {"pcapdevs", "hpavkey", "setpib", "getpib"}) {
-            const std::string path = builtTools.Locate(tool);
-            EXPECT_FALSE(path.empty()) << tool;
-            EXPECT_EQ(::symlink(path.c_str(), m_Tools.File(tool).c_str()), 0);
-        }
+        m_Tools.LinkBuilt({"pcapdevs", "hpavkey", "setpib", "getpib"});
         for (const char* tool : kQcaTools) {
             WriteScript(tool, "echo \"" + std::string(tool) + " $*\" >> '" + CallsPath() + "'\n" + "exec '" +
                                   TESSO_SIMULATED_TOOL_DIR + "/" + tool + "' \"$@\"\n");
         }
-        tesso::DefaultToolRunner().Configuration().toolFolders = {m_Tools.Path()};
-        tesso::DefaultToolRunner().Configuration().searchPath = "";
     }
-    ~MixedUtility() {
-        plcmgmt_close();
-        tesso::DefaultToolRunner().Configuration() = m_Saved;
-    }
+    ~MixedUtility() { plcmgmt_close(); }
 
     std::string State() const { return plctest::ReadFile(m_State); }
     nlohmann::json StateOf(const std::string& name) const {
@@ -158,14 +148,13 @@ private:
     std::string CallsPath() const { return m_Directory.File("calls.txt"); }
 
     plctest::TempDir m_Directory;
-    plctest::TempDir m_Tools;
+    utilitytest::ScopedToolFolder m_Tools;
     plctest::TempDir m_Scratch;
     std::string m_State;
     ScopedEnvironment m_QcaState;
     ScopedEnvironment m_ScratchFolder;
     plctest::SimNetwork m_Network;
     plctest::ScopedNamespace m_HostSide;
-    tesso::ToolRunner::Settings m_Saved;
 };
 
 struct ExpectedRecord {

@@ -18,6 +18,7 @@
 #include "support/temp_dir.h"
 #include "support/test_network.h"
 #include "tool_runner.h"
+#include "utility/tool_folder.h"
 
 // The device operations on the library path, run on the host side of a
 // simulated power-line network, with our own pcapdevs and hpavkey and no
@@ -48,20 +49,9 @@ class SimulatedUtility {
 public:
     explicit SimulatedUtility(const std::string& scenarioPath)
         : m_Network(scenarioPath), m_HostSide(m_Network.HostNamespace()) {
-        m_Saved = tesso::DefaultToolRunner().Configuration();
-        const tesso::ToolRunner builtTools;
-        for (const char* tool : {"pcapdevs", "hpavkey"}) {
-            const std::string path = builtTools.Locate(tool);
-            EXPECT_FALSE(path.empty()) << tool;
-            EXPECT_EQ(::symlink(path.c_str(), m_Tools.File(tool).c_str()), 0);
-        }
-        tesso::DefaultToolRunner().Configuration().toolFolders = {m_Tools.Path()};
-        tesso::DefaultToolRunner().Configuration().searchPath = "";
+        m_Tools.LinkBuilt({"pcapdevs", "hpavkey"});
     }
-    ~SimulatedUtility() {
-        plcmgmt_close();
-        tesso::DefaultToolRunner().Configuration() = m_Saved;
-    }
+    ~SimulatedUtility() { plcmgmt_close(); }
 
     const std::string& HostMac() const { return m_Network.HostMac(); }
     std::string ToolFile(const std::string& name) const { return m_Tools.File(name); }
@@ -70,10 +60,9 @@ public:
     std::vector<nlohmann::json> Requests(unsigned short mmtype) const { return m_Network.ReadRequests(mmtype); }
 
 private:
-    plctest::TempDir m_Tools;
+    utilitytest::ScopedToolFolder m_Tools;
     plctest::SimNetwork m_Network;
     plctest::ScopedNamespace m_HostSide;
-    tesso::ToolRunner::Settings m_Saved;
 };
 
 class DeviceOperationsFlatTest : public ::testing::Test {

@@ -26,6 +26,7 @@
 #include "support/temp_dir.h"
 #include "support/test_network.h"
 #include "tool_runner.h"
+#include "utility/tool_folder.h"
 
 namespace pagetest {
 
@@ -242,20 +243,15 @@ public:
         // block's scratch file.
         m_Environment.Set("PLCSIM_QCA_STATE", m_State);
         m_Environment.Set("XDG_RUNTIME_DIR", m_Scratch.Path());
-        m_Saved = tesso::DefaultToolRunner().Configuration();
-        const tesso::ToolRunner builtTools;
-        for (const char* tool : {"pcapdevs", "hpavkey", "setpib", "getpib"})
-            Link(builtTools.Locate(tool), tool);
+        m_Tools.LinkBuilt({"pcapdevs", "hpavkey", "setpib", "getpib"});
 #ifdef TESSO_SIMULATED_TOOL_DIR
         if (withQcaTools) {
             for (const char* tool : {"int6k", "plctool", "amptool", "plcrate", "int6krate", "amprate"})
-                Link(std::string(TESSO_SIMULATED_TOOL_DIR) + "/" + tool, tool);
+                m_Tools.Link(std::string(TESSO_SIMULATED_TOOL_DIR) + "/" + tool, tool);
         }
 #else
         EXPECT_FALSE(withQcaTools) << "the simulated QCA tools are not known to this test";
 #endif
-        tesso::DefaultToolRunner().Configuration().toolFolders = {m_Tools.Path()};
-        tesso::DefaultToolRunner().Configuration().searchPath = "";
 
         CGlobleVariable::pDevice = nullptr;
         CGlobleVariable::pPreviousDevice = nullptr;
@@ -275,7 +271,6 @@ public:
         CGlobleVariable::pDevice = nullptr;
         CGlobleVariable::pPreviousDevice = nullptr;
         plcmgmt_close();
-        tesso::DefaultToolRunner().Configuration() = m_Saved;
     }
     TPageNetwork(const TPageNetwork&) = delete;
     TPageNetwork& operator=(const TPageNetwork&) = delete;
@@ -302,19 +297,13 @@ public:
     std::vector<nlohmann::json> Requests(unsigned short mmtype) const { return m_Network.ReadRequests(mmtype); }
 
 private:
-    void Link(const std::string& path, const char* tool) const {
-        EXPECT_FALSE(path.empty()) << tool;
-        EXPECT_EQ(::symlink(path.c_str(), m_Tools.File(tool).c_str()), 0) << tool;
-    }
-
     plctest::TempDir m_Directory;
-    plctest::TempDir m_Tools;
+    utilitytest::ScopedToolFolder m_Tools;
     plctest::TempDir m_Scratch;
     std::string m_State;
     TEnvironmentChanges m_Environment;
     plctest::SimNetwork m_Network;
     plctest::ScopedNamespace m_HostSide;
-    tesso::ToolRunner::Settings m_Saved;
 };
 
 }  // namespace pagetest

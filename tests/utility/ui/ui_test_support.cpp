@@ -46,20 +46,11 @@ FreshProgramState::~FreshProgramState() {
 
 SimulatedHost::SimulatedHost(const std::string& scenario)
     : m_Network(scenario), m_HostSide(m_Network.HostNamespace()) {
-    m_Saved = tesso::DefaultToolRunner().Configuration();
-    const tesso::ToolRunner builtTools;
-    for (const char* tool : {"pcapdevs", "hpavkey"}) {
-        const std::string path = builtTools.Locate(tool);
-        EXPECT_FALSE(path.empty()) << tool;
-        EXPECT_EQ(::symlink(path.c_str(), m_Tools.File(tool).c_str()), 0);
-    }
-    tesso::DefaultToolRunner().Configuration().toolFolders = {m_Tools.Path()};
-    tesso::DefaultToolRunner().Configuration().searchPath = "";
+    m_Tools.LinkBuilt({"pcapdevs", "hpavkey"});
 }
 
 SimulatedHost::~SimulatedHost() {
     plcmgmt_close();
-    tesso::DefaultToolRunner().Configuration() = m_Saved;
 }
 
 OpenPage::OpenPage(PageId id) : m_Window(std::make_unique<QDialog>()) {

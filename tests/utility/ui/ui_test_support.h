@@ -19,6 +19,7 @@
 #include "support/temp_dir.h"
 #include "support/test_network.h"
 #include "tool_runner.h"
+#include "utility/tool_folder.h"
 
 #include "navigation.h"
 
@@ -73,10 +74,9 @@ public:
     std::vector<nlohmann::json> Requests(unsigned short mmtype) const { return m_Network.ReadRequests(mmtype); }
 
 private:
-    plctest::TempDir m_Tools;
+    utilitytest::ScopedToolFolder m_Tools;
     plctest::SimNetwork m_Network;
     plctest::ScopedNamespace m_HostSide;
-    tesso::ToolRunner::Settings m_Saved;
 };
 
 // One page of the main window on its own, opened (its opening work done on
